@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+class ApplicationDelegate;
+class QApplication;
+class QObject;
+class Window;
+
+// The application object: the event loop, the settings of the build, the window and the
+// delegate that is told about launch.
+class Application {
+public:
+    // Runs the application. The delegate class is found by its name among the registered
+    // QObject classes (qRegisterMetaType<T*>()); it must derive from ApplicationDelegate and have
+    // a Q_INVOKABLE constructor. The principal class name is kept for symmetry and may be empty.
+    static int main(int argc, char* argv[], const QString& principalClassName,
+                    const QString& delegateClassName);
+
+    static Application* sharedApplication();
+
+    ApplicationDelegate* delegate() const { return m_delegate; }
+    Window* window() const { return m_window; }
+
+private:
+    Application() = default;
+    ApplicationDelegate* m_delegate = nullptr;
+    QObject* m_delegateObject = nullptr;
+    Window* m_window = nullptr;
+};

@@ -1,0 +1,329 @@
+#include "platform/net/HTTPClient.h"
+
+#include "platform/net/NetworkAccess.h"
+#include "platform/net/NetworkActivityIndicatorManager.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
+#include <cmath>
+
+struct HTTPOperation::State {
+    QPointer<QNetworkReply> reply;
+    bool cancelled = false;
+};
+
+void HTTPOperation::cancel()
+{
+    if (!m_state || m_state->cancelled)
+        return;
+    m_state->cancelled = true;
+    if (m_state->reply)
+        m_state->reply->abort();
+}
+
+bool HTTPOperation::isCancelled() const
+{
+    return m_state && m_state->cancelled;
+}
+
+namespace {
+
+using OperationState = std::shared_ptr<HTTPOperation::State>;
+
+QByteArray encode(const QString& text, const QByteArray& keep = {})
+{
+    return QUrl::toPercentEncoding(text, keep);
+}
+
+QString valueText(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(value.toDouble(), 'g', 16);
+    default:
+        return value.toString();
+    }
+}
+
+void appendPairs(QList<QByteArray>& pairs, const QString& key, const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList) {
+        for (const QVariant& element : value.toList())
+            appendPairs(pairs, key + QStringLiteral("[]"), element);
+        return;
+    }
+    if (value.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            appendPairs(pairs, key + u'[' + it.key() + u']', it.value());
+        return;
+    }
+    pairs.append(encode(key, "[]") + '=' + encode(valueText(value)));
+}
+
+Error transportError(QNetworkReply::NetworkError code, const QUrl& url, const QString& text,
+                     bool timedOut)
+{
+    qint64 mapped = NSURLErrorUnknown;
+    if (timedOut) {
+        mapped = NSURLErrorTimedOut;
+    } else {
+        switch (code) {
+        case QNetworkReply::ConnectionRefusedError:
+            mapped = NSURLErrorCannotConnectToHost;
+            break;
+        case QNetworkReply::HostNotFoundError:
+            mapped = NSURLErrorCannotFindHost;
+            break;
+        case QNetworkReply::TimeoutError:
+            mapped = NSURLErrorTimedOut;
+            break;
+        case QNetworkReply::RemoteHostClosedError:
+        case QNetworkReply::ProxyConnectionClosedError:
+            mapped = NSURLErrorNetworkConnectionLost;
+            break;
+        case QNetworkReply::TemporaryNetworkFailureError:
+        case QNetworkReply::NetworkSessionFailedError:
+        case QNetworkReply::UnknownNetworkError:
+            mapped = NSURLErrorNotConnectedToInternet;
+            break;
+        case QNetworkReply::SslHandshakeFailedError:
+            mapped = NSURLErrorSecureConnectionFailed;
+            break;
+        case QNetworkReply::ProtocolUnknownError:
+            mapped = NSURLErrorUnsupportedURL;
+            break;
+        case QNetworkReply::OperationCanceledError:
+            mapped = NSURLErrorCancelled;
+            break;
+        default:
+            mapped = NSURLErrorBadServerResponse;
+            break;
+        }
+    }
+    return Error(NSURLErrorDomain, mapped,
+                 {{NSLocalizedDescriptionKey, timedOut ? QStringLiteral("The request timed out.") : text},
+                  {NSURLErrorFailingURLErrorKey, url}});
+}
+
+Error statusError(const HTTPResponse& response, const QByteArray& body)
+{
+    QVariantMap headers;
+    for (const auto& [key, value] : response.headers)
+        headers.insert(QString::fromLatin1(key), QString::fromLatin1(value));
+    return Error(HTTPClientErrorDomain, NSURLErrorBadServerResponse,
+                 {{NSLocalizedDescriptionKey,
+                   QStringLiteral("Expected status code in (200-299), got %1").arg(response.statusCode)},
+                  {NSURLErrorFailingURLErrorKey, response.url},
+                  {HTTPResponseStatusCodeKey, response.statusCode},
+                  {HTTPResponseHeadersKey, headers},
+                  {HTTPResponseBodyKey, body}});
+}
+
+void failLater(const OperationState& state, HTTPClient::Failure failure, Error error)
+{
+    if (!failure)
+        return;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [state, failure = std::move(failure), error] {
+            if (!state->cancelled)
+                failure(error);
+        },
+        Qt::QueuedConnection);
+}
+
+void send(const OperationState& state, const URLRequest& request, HTTPClient::Success success,
+          HTTPClient::Failure failure)
+{
+    if (state->cancelled)
+        return;
+    if (!request.url.isValid() || request.url.scheme().isEmpty() || request.url.host().isEmpty()) {
+        failLater(state, std::move(failure),
+                  Error(NSURLErrorDomain, NSURLErrorBadURL,
+                        {{NSLocalizedDescriptionKey, QStringLiteral("unsupported URL")},
+                         {NSURLErrorFailingURLErrorKey, request.url}}));
+        return;
+    }
+
+    QNetworkRequest qrequest(request.url);
+    for (const auto& [key, value] : request.headers)
+        qrequest.setRawHeader(key, value);
+    QNetworkReply* reply = NetworkAccess::manager().sendCustomRequest(
+        qrequest, request.method.toLatin1(), request.body);
+    state->reply = reply;
+
+    auto& indicator = NetworkActivityIndicatorManager::sharedManager();
+    indicator.incrementActivityCount();
+
+    auto* watchdog = new QTimer(reply);
+    watchdog->setSingleShot(true);
+    watchdog->setInterval(std::chrono::milliseconds(std::llround(request.timeoutInterval * 1000.0)));
+    auto timedOut = std::make_shared<bool>(false);
+    QObject::connect(watchdog, &QTimer::timeout, reply, [reply, timedOut] {
+        *timedOut = true;
+        reply->abort();
+    });
+    auto restart = [watchdog] { watchdog->start(); };
+    QObject::connect(reply, &QNetworkReply::downloadProgress, watchdog, restart);
+    QObject::connect(reply, &QNetworkReply::uploadProgress, watchdog, restart);
+    watchdog->start();
+
+    QObject::connect(reply, &QNetworkReply::finished, reply,
+                     [reply, state, timedOut, success = std::move(success),
+                      failure = std::move(failure)] {
+                         reply->deleteLater();
+                         NetworkActivityIndicatorManager::sharedManager().decrementActivityCount();
+                         if (state->cancelled)
+                             return;
+                         const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
+                         const QVariant status =
+                             reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+                         const bool transportFailed =
+                             *timedOut || (!status.isValid() && reply->error() != QNetworkReply::NoError);
+                         if (transportFailed) {
+                             if (failure)
+                                 failure(transportError(reply->error(), reply->url(),
+                                                        reply->errorString(), *timedOut));
+                             return;
+                         }
+                         HTTPResponse response;
+                         response.statusCode = status.toInt();
+                         response.url = reply->url();
+                         response.headers = reply->rawHeaderPairs();
+                         // A status line with a body cut short is still a lost connection.
+                         if (reply->error() == QNetworkReply::RemoteHostClosedError) {
+                             if (failure)
+                                 failure(transportError(reply->error(), reply->url(),
+                                                        reply->errorString(), false));
+                             return;
+                         }
+                         if (response.statusCode < 200 || response.statusCode > 299) {
+                             if (failure)
+                                 failure(statusError(response, body));
+                             return;
+                         }
+                         if (success)
+                             success(response, body);
+                     });
+}
+
+} // namespace
+
+HTTPClient::HTTPClient(const QUrl& baseURL)
+    : m_baseURL(normalizedBaseURL(baseURL))
+{
+    m_defaults.setValue("Accept-Language", "en;q=1");
+    m_defaults.setValue("User-Agent", "qvr/1.0");
+}
+
+HTTPClient::~HTTPClient() = default;
+
+void HTTPClient::setDefaultHeader(const QByteArray& header, const QString& value)
+{
+    if (value.isNull()) {
+        m_defaults.headers.removeIf([&](const auto& entry) {
+            return entry.first.compare(header, Qt::CaseInsensitive) == 0;
+        });
+        return;
+    }
+    m_defaults.setValue(header, value.toUtf8());
+}
+
+QByteArray HTTPClient::defaultValueForHeader(const QByteArray& header) const
+{
+    return m_defaults.value(header);
+}
+
+QUrl HTTPClient::normalizedBaseURL(const QUrl& url)
+{
+    QUrl normalized = url;
+    const QString path = normalized.path();
+    if (!path.isEmpty() && !path.endsWith(u'/'))
+        normalized.setPath(path + u'/');
+    return normalized;
+}
+
+QUrl HTTPClient::URLForPath(const QUrl& baseURL, const QString& path)
+{
+    if (!baseURL.isValid() || baseURL.isEmpty())
+        return {};
+    return normalizedBaseURL(baseURL).resolved(QUrl(path));
+}
+
+QByteArray HTTPClient::queryStringFromParameters(const QVariantMap& parameters)
+{
+    QList<QByteArray> pairs;
+    for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
+        appendPairs(pairs, it.key(), it.value());
+    return pairs.join('&');
+}
+
+bool HTTPClient::parametersGoInQuery(const QString& method)
+{
+    return method == QLatin1String("GET") || method == QLatin1String("HEAD") ||
+           method == QLatin1String("DELETE");
+}
+
+URLRequest HTTPClient::requestWithMethod(const QString& method, const QString& path,
+                                         const QVariantMap& parameters) const
+{
+    URLRequest request = m_defaults;
+    request.method = method;
+    request.url = URLForPath(m_baseURL, path);
+    if (parameters.isEmpty())
+        return request;
+    const QByteArray encoded = queryStringFromParameters(parameters);
+    if (parametersGoInQuery(method)) {
+        const QByteArray existing = request.url.query(QUrl::FullyEncoded).toLatin1();
+        request.url.setQuery(existing.isEmpty() ? QString::fromLatin1(encoded)
+                                                : QString::fromLatin1(existing + '&' + encoded),
+                             QUrl::StrictMode);
+        return request;
+    }
+    request.setValue("Content-Type", "application/x-www-form-urlencoded; charset=utf-8");
+    request.body = encoded;
+    return request;
+}
+
+HTTPOperation HTTPClient::enqueueRequest(const URLRequest& request, Success success,
+                                         Failure failure)
+{
+    HTTPOperation operation;
+    operation.m_state = std::make_shared<HTTPOperation::State>();
+    const OperationState state = operation.m_state;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        QMetaObject::invokeMethod(
+            app,
+            [state, request, success = std::move(success), failure = std::move(failure)]() mutable {
+                send(state, request, std::move(success), std::move(failure));
+            },
+            Qt::QueuedConnection);
+        return operation;
+    }
+    send(state, request, std::move(success), std::move(failure));
+    return operation;
+}
+
+void HTTPClient::getPath(const QString& path, const QVariantMap& parameters, Success success,
+                         Failure failure) const
+{
+    enqueueRequest(requestWithMethod(QStringLiteral("GET"), path, parameters), std::move(success),
+                   std::move(failure));
+}
+
+void HTTPClient::postPath(const QString& path, const QVariantMap& parameters, Success success,
+                          Failure failure) const
+{
+    enqueueRequest(requestWithMethod(QStringLiteral("POST"), path, parameters), std::move(success),
+                   std::move(failure));
+}

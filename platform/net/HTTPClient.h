@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/foundation/Error.h"
+#include "platform/net/URLRequest.h"
+
+#include <QUrl>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+// A running request; cancelling it calls neither of its blocks.
+class HTTPOperation {
+public:
+    HTTPOperation() = default;
+    void cancel();
+    bool isCancelled() const;
+
+    struct State;
+
+private:
+    friend class HTTPClient;
+    std::shared_ptr<State> m_state;
+};
+
+// A client on a base URL: builds requests (default headers, parameters in the query or as a UTF-8
+// form body), sends them through the shared network access and calls back on the main thread.
+// A request keeps running when the client that made it is gone.
+class HTTPClient {
+public:
+    using Success = std::function<void(const HTTPResponse& response, const QByteArray& body)>;
+    using Failure = std::function<void(const Error& error)>;
+
+    explicit HTTPClient(const QUrl& baseURL);
+    virtual ~HTTPClient();
+
+    const QUrl& baseURL() const { return m_baseURL; }
+
+    // A null value removes the header.
+    void setDefaultHeader(const QByteArray& header, const QString& value);
+    QByteArray defaultValueForHeader(const QByteArray& header) const;
+
+    virtual URLRequest requestWithMethod(const QString& method, const QString& path,
+                                         const QVariantMap& parameters) const;
+
+    // Success for a status of 200-299; everything else fails with an NSURLErrorDomain error
+    // (transport) or an HTTPClientErrorDomain error whose user info holds the status.
+    static HTTPOperation enqueueRequest(const URLRequest& request, Success success,
+                                        Failure failure);
+
+    void getPath(const QString& path, const QVariantMap& parameters, Success success,
+                 Failure failure) const;
+    void postPath(const QString& path, const QVariantMap& parameters, Success success,
+                  Failure failure) const;
+
+    // A base URL with a non-empty path gets a trailing "/", so relative paths append to it.
+    static QUrl normalizedBaseURL(const QUrl& url);
+    static QUrl URLForPath(const QUrl& baseURL, const QString& path);
+    // Sorted by key, UTF-8 and percent-encoded: "a=1&b=x%20y"; lists as "key[]=".
+    static QByteArray queryStringFromParameters(const QVariantMap& parameters);
+    static bool parametersGoInQuery(const QString& method);
+
+private:
+    QUrl m_baseURL;
+    URLRequest m_defaults;
+};

@@ -1,0 +1,9 @@
+#include "platform/foundation/Error.h"
+
+#include <gtest/gtest.h>
+
+TEST(Error, DefaultIsNull)
+{
+    EXPECT_TRUE(Error().isNull());
+    EXPECT_FALSE(Error(NSURLErrorDomain, NSURLErrorTimedOut));
+}

@@ -1,0 +1,150 @@
+#include "platform/net/HTTPClient.h"
+
+#include "tests/support/FixtureServer.h"
+#include "tests/support/Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+struct Outcome {
+    bool done = false;
+    std::optional<HTTPResponse> response;
+    QByteArray body;
+    Error error;
+};
+
+Outcome run(const HTTPClient& client, const QString& method, const QString& path,
+            const QVariantMap& parameters = {})
+{
+    Outcome outcome;
+    HTTPClient::enqueueRequest(
+        client.requestWithMethod(method, path, parameters),
+        [&](const HTTPResponse& response, const QByteArray& body) {
+            outcome.response = response;
+            outcome.body = body;
+            outcome.done = true;
+        },
+        [&](const Error& error) {
+            outcome.error = error;
+            outcome.done = true;
+        });
+    EXPECT_TRUE(waitFor([&] { return outcome.done; }, 10000));
+    return outcome;
+}
+
+} // namespace
+
+TEST(HTTPClient, UrlResolution)
+{
+    struct Case {
+        const char* base;
+        const char* path;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"http://h", "urls.json", "http://h/urls.json"},
+        {"http://h/", "urls.json", "http://h/urls.json"},
+        {"http://h/cms", "series", "http://h/cms/series"},
+        {"http://h/cms/", "series/42", "http://h/cms/series/42"},
+        {"http://h/cms/", "/api/auth/login", "http://h/api/auth/login"},
+        {"http://h/a/b", "c", "http://h/a/b/c"},
+        {"http://h:8080/epg/", "1700000000", "http://h:8080/epg/1700000000"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HTTPClient::URLForPath(QUrl(c.base), c.path).toString(), c.expected)
+            << c.base << " + " << c.path;
+    }
+}
+
+TEST(HTTPClient, EncodingOfParameters)
+{
+    const HTTPClient client(QUrl("http://127.0.0.1:1/base/"));
+    const QVariantMap parameters{{"b", "x y&z=1"}, {"a", 25}, {"name", QString::fromUtf8("Ærø?/+")}};
+
+    const URLRequest get = client.requestWithMethod("GET", "list", parameters);
+    EXPECT_EQ(get.url.toString(QUrl::FullyEncoded),
+              "http://127.0.0.1:1/base/list?a=25&b=x%20y%26z%3D1&name=%C3%86r%C3%B8%3F%2F%2B");
+    EXPECT_TRUE(get.body.isEmpty());
+    EXPECT_FALSE(get.hasHeader("Content-Type"));
+
+    const URLRequest post = client.requestWithMethod("POST", "list", parameters);
+    EXPECT_EQ(post.url.toString(), "http://127.0.0.1:1/base/list");
+    EXPECT_EQ(post.body, "a=25&b=x%20y%26z%3D1&name=%C3%86r%C3%B8%3F%2F%2B");
+    EXPECT_EQ(post.value("Content-Type"), "application/x-www-form-urlencoded; charset=utf-8");
+}
+
+TEST(HTTPClient, OutcomesAgainstAServer)
+{
+    FixtureServer server;
+    server.on("/ok", FixtureServer::Response::json("[]"));
+    server.on("/missing", FixtureServer::Response::text("nope", 404));
+    server.on("/broken", FixtureServer::Response::text("oops", 500));
+    FixtureServer::Response cut = FixtureServer::Response::json("{\"a\": \"0123456789\"}");
+    cut.cutBodyAfter = 5;
+    server.on("/cut", cut);
+    FixtureServer::Response closed;
+    closed.closeAtOnce = true;
+    server.on("/closed", closed);
+
+    const HTTPClient client(QUrl(server.baseURL()));
+
+    Outcome ok = run(client, "GET", "ok");
+    ASSERT_TRUE(ok.response);
+    EXPECT_EQ(ok.response->statusCode, 200);
+    EXPECT_EQ(ok.body, "[]");
+
+    Outcome missing = run(client, "GET", "missing");
+    EXPECT_EQ(missing.error.domain(), HTTPClientErrorDomain);
+    EXPECT_EQ(missing.error.code(), NSURLErrorBadServerResponse);
+    EXPECT_EQ(missing.error.userInfo().value(HTTPResponseStatusCodeKey).toInt(), 404);
+
+    Outcome broken = run(client, "POST", "broken", {{"x", 1}});
+    EXPECT_EQ(broken.error.userInfo().value(HTTPResponseStatusCodeKey).toInt(), 500);
+
+    Outcome cutShort = run(client, "GET", "cut");
+    EXPECT_EQ(cutShort.error.domain(), NSURLErrorDomain);
+    EXPECT_EQ(cutShort.error.code(), NSURLErrorNetworkConnectionLost);
+
+    Outcome closedAtOnce = run(client, "GET", "closed");
+    EXPECT_EQ(closedAtOnce.error.domain(), NSURLErrorDomain);
+    EXPECT_EQ(closedAtOnce.error.code(), NSURLErrorNetworkConnectionLost);
+}
+
+TEST(HTTPClient, RefusedAndTimedOut)
+{
+    quint16 freePort = 0;
+    {
+        FixtureServer probe;
+        freePort = probe.port();
+    }
+    const HTTPClient refusedClient(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(freePort)));
+    Outcome refused = run(refusedClient, "GET", "x");
+    EXPECT_EQ(refused.error.domain(), NSURLErrorDomain);
+    EXPECT_EQ(refused.error.code(), NSURLErrorCannotConnectToHost);
+
+    FixtureServer server;
+    FixtureServer::Response hang;
+    hang.hang = true;
+    server.on("/slow", hang);
+    const HTTPClient client(QUrl(server.baseURL()));
+    URLRequest request = client.requestWithMethod("GET", "slow", {});
+    request.timeoutInterval = 0.3;
+    Outcome outcome;
+    HTTPClient::enqueueRequest(request, nullptr, [&](const Error& e) {
+        outcome.error = e;
+        outcome.done = true;
+    });
+    ASSERT_TRUE(waitFor([&] { return outcome.done; }));
+    EXPECT_EQ(outcome.error.code(), NSURLErrorTimedOut);
+}
+
+TEST(HTTPClient, BadBaseURLFailsWithBadURL)
+{
+    const HTTPClient client{QUrl()};
+    Outcome outcome = run(client, "GET", "series");
+    EXPECT_EQ(outcome.error.domain(), NSURLErrorDomain);
+    EXPECT_EQ(outcome.error.code(), NSURLErrorBadURL);
+}

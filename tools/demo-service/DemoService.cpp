@@ -1,0 +1,75 @@
+#include "tools/demo-service/DemoService.h"
+
+#include "tools/demo-service/ConfigRoutes.h"
+#include "tools/demo-service/ReportRoutes.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+DemoService::DemoService(const BuildSettings& settings, const Options& options)
+    : m_settings(settings)
+    , m_options(options)
+{
+    ConfigRoutes::install(*this);
+    ReportRoutes::install(*this);
+    m_server.setMissingHandler([](const QHttpServerRequest&, QHttpServerResponder&& responder) {
+        responder.write(QHttpServerResponder::StatusCode::NotFound);
+    });
+}
+
+DemoService::~DemoService() = default;
+
+bool DemoService::listen()
+{
+    m_port = m_server.listen(m_options.host, m_options.port);
+    return m_port != 0;
+}
+
+QString DemoService::baseURL() const
+{
+    QString host = m_options.host.toString();
+    if (m_options.host.protocol() == QAbstractSocket::IPv6Protocol)
+        host = u'[' + host + u']';
+    return QStringLiteral("http://%1:%2").arg(host).arg(m_port);
+}
+
+bool DemoService::constantTimeEquals(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
+    return diff == 0;
+}
+
+bool DemoService::hasClientToken(const QHttpServerRequest& request) const
+{
+    const QByteArray expected = m_settings.catalogueClientToken.toUtf8();
+    if (expected.isEmpty())
+        return false;
+    return constantTimeEquals(request.value("auth_token"), expected);
+}
+
+QHttpServerResponse DemoService::unauthorized()
+{
+    return json(QJsonObject{{QStringLiteral("error"), QStringLiteral("unauthorized")}},
+                QHttpServerResponder::StatusCode::Unauthorized);
+}
+
+QHttpServerResponse DemoService::notFound()
+{
+    return json(QJsonObject{{QStringLiteral("error"), QStringLiteral("not found")}},
+                QHttpServerResponder::StatusCode::NotFound);
+}
+
+QHttpServerResponse DemoService::json(const QJsonValue& value, QHttpServerResponder::StatusCode status)
+{
+    QByteArray body;
+    if (value.isObject())
+        body = QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    else if (value.isArray())
+        body = QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    return QHttpServerResponse("application/json; charset=utf-8", body, status);
+}
