@@ -10,3 +10,4 @@ build=${QVR_BUILD_DIR:-$top/build}
 
 export QT_QPA_PLATFORM=offscreen
 "$top/scripts/test-session.sh" ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" "$@"
+"$top/scripts/run-fuzzers.sh"
