@@ -1,0 +1,259 @@
+#include "playback/CaptionList.h"
+
+#include "playback/CaptionEntry.h"
+#include "playback/TimeExpression.h"
+
+#include <QList>
+
+#include <libxml/parser.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+std::string_view view(const xmlChar* text) {
+    return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
+}
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The number a text starts with (after white space), 0 when it starts with none.
+double leadingNumber(std::string_view text) {
+    size_t pos = 0;
+    while (pos < text.size() && isSpace(text[pos]))
+        ++pos;
+    const bool minus = pos < text.size() && text[pos] == '-';
+    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+'))
+        ++pos;
+    if (pos >= text.size() || !(text[pos] == '.' || (text[pos] >= '0' && text[pos] <= '9')))
+        return 0;
+    double value = 0;
+    const auto result = std::from_chars(text.data() + pos, text.data() + text.size(), value);
+    if (result.ec == std::errc::result_out_of_range)
+        value = std::numeric_limits<double>::infinity();
+    return minus ? -value : value;
+}
+
+// "numerator denominator", or one number standing alone.
+double multiplierFactor(std::string_view text) {
+    size_t pos = 0;
+    while (pos < text.size() && isSpace(text[pos]))
+        ++pos;
+    const double numerator = leadingNumber(text.substr(pos));
+    while (pos < text.size() && !isSpace(text[pos]))
+        ++pos;
+    while (pos < text.size() && isSpace(text[pos]))
+        ++pos;
+    if (pos >= text.size())
+        return numerator;
+    return numerator / leadingNumber(text.substr(pos));
+}
+
+// Whitespace, digits and punctuation alone do not make caption text.
+bool holdsLetter(std::string_view run) {
+    bool beyondAscii = false;
+    for (const unsigned char c : run) {
+        const unsigned char lower = c | 0x20;
+        if (lower >= 'a' && lower <= 'z')
+            return true;
+        beyondAscii = beyondAscii || c >= 0x80;
+    }
+    if (!beyondAscii)
+        return false;
+    const QString text = QString::fromUtf8(run.data(), qsizetype(run.size()));
+    for (const char32_t c : text.toUcs4()) {
+        if (QChar::isLetter(c) || QChar::isMark(c))
+            return true;
+    }
+    return false;
+}
+
+// The parse of one document: its offset, the paragraph being read and the entries completed.
+class DocumentParse {
+public:
+    explicit DocumentParse(double startingFrom)
+        : m_startingFrom(startingFrom) {}
+
+    void run(const QByteArray& utf8);
+    std::vector<std::shared_ptr<const CaptionEntry>> takeEntries() { return std::move(m_entries); }
+
+private:
+    static void startElement(void* self, const xmlChar* name, const xmlChar** attributes);
+    static void endElement(void* self, const xmlChar* name);
+    static void characters(void* self, const xmlChar* text, int length);
+    static void ignore(void*, const xmlChar*, int) {}
+
+    void paragraphStarted(const xmlChar** attributes);
+    void paragraphEnded();
+    void flushRun();
+
+    const double m_startingFrom;
+    CaptionTiming m_timing;
+    // The parser hands text over in pieces (at references, inside long runs); the letter rule
+    // applies to all the text between two tags.
+    std::string m_run;
+    std::string m_text;
+    std::unique_ptr<CaptionEntry> m_open;
+    std::vector<std::shared_ptr<const CaptionEntry>> m_entries;
+};
+
+void DocumentParse::run(const QByteArray& utf8) {
+    // Element and attribute names as written (SAX1: no namespace processing). No entity is
+    // resolved: the handler has no entity lookup and the user data is not the context, so a
+    // reference to a declared entity is an error that ends the document. No DTD or other file is
+    // loaded and nothing goes to the network.
+    xmlSAXHandler handler;
+    std::memset(&handler, 0, sizeof handler);
+    handler.initialized = 1;
+    handler.startElement = &DocumentParse::startElement;
+    handler.endElement = &DocumentParse::endElement;
+    handler.characters = &DocumentParse::characters;
+    handler.ignorableWhitespace = &DocumentParse::characters;
+    handler.cdataBlock = &DocumentParse::ignore;
+
+    const std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> context(
+        xmlCreatePushParserCtxt(&handler, this, nullptr, 0, nullptr), &xmlFreeParserCtxt);
+    if (!context)
+        return;
+    xmlCtxtUseOptions(context.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
+                                         XML_PARSE_IGNORE_ENC);
+
+    constexpr qsizetype kChunk = 1 << 30;
+    const char* data = utf8.constData();
+    qsizetype left = utf8.size();
+    do {
+        const int length = int(std::min(left, kChunk));
+        left -= length;
+        if (xmlParseChunk(context.get(), data, length, left == 0) != XML_ERR_OK)
+            break;
+        data += length;
+    } while (left > 0);
+}
+
+void DocumentParse::startElement(void* self, const xmlChar* name, const xmlChar** attributes) {
+    auto* parse = static_cast<DocumentParse*>(self);
+    parse->flushRun();
+    if (view(name) == "p")
+        parse->paragraphStarted(attributes);
+}
+
+void DocumentParse::endElement(void* self, const xmlChar* name) {
+    auto* parse = static_cast<DocumentParse*>(self);
+    parse->flushRun();
+    if (view(name) == "p")
+        parse->paragraphEnded();
+}
+
+void DocumentParse::characters(void* self, const xmlChar* text, int length) {
+    static_cast<DocumentParse*>(self)->m_run.append(reinterpret_cast<const char*>(text),
+                                                    size_t(length));
+}
+
+void DocumentParse::flushRun() {
+    if (holdsLetter(m_run))
+        m_text += m_run;
+    m_run.clear();
+}
+
+// Attribute values as the parser hands them over in SAX1 mode, with "&" written as "&#38;".
+std::string attributeValue(const xmlChar* value) {
+    constexpr std::string_view kAmpersand = "&#38;";
+    const std::string_view text = view(value);
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (size_t pos = 0; pos < text.size();) {
+        if (text.substr(pos, kAmpersand.size()) == kAmpersand) {
+            decoded += '&';
+            pos += kAmpersand.size();
+        } else {
+            decoded += text[pos++];
+        }
+    }
+    return decoded;
+}
+
+void DocumentParse::paragraphStarted(const xmlChar** attributes) {
+    m_text.clear();
+
+    std::optional<std::string> region, begin, end, frameRate, multiplier, tickRate, subFrameRate;
+    for (int i = 0; attributes && attributes[i]; i += 2) {
+        const std::string_view name = view(attributes[i]);
+        std::optional<std::string>* slot = name == "region"                    ? &region
+                                           : name == "begin"                   ? &begin
+                                           : name == "end"                     ? &end
+                                           : name == "ttp:frameRate"           ? &frameRate
+                                           : name == "ttp:frameRateMultiplier" ? &multiplier
+                                           : name == "ttp:tickRate"            ? &tickRate
+                                           : name == "ttp:subFrameRate"        ? &subFrameRate
+                                                                               : nullptr;
+        if (slot)
+            *slot = attributeValue(attributes[i + 1]);
+    }
+
+    m_timing.frameRate =
+        frameRate && multiplier ? leadingNumber(*frameRate) * multiplierFactor(*multiplier) : 0;
+    m_timing.tickRate = tickRate ? leadingNumber(*tickRate) : 0;
+    m_timing.subFrameRate = subFrameRate ? leadingNumber(*subFrameRate) : 0;
+
+    if (!region || !begin || !end)
+        return;
+    m_open = std::make_unique<CaptionEntry>(
+        TimeExpression::seconds(*begin, m_timing) + m_startingFrom,
+        TimeExpression::seconds(*end, m_timing) + m_startingFrom, QString());
+}
+
+void DocumentParse::paragraphEnded() {
+    if (!m_open)
+        return;
+    m_open->setText(QString::fromUtf8(m_text.data(), qsizetype(m_text.size())));
+    m_entries.push_back(std::move(m_open));
+    m_text.clear();
+}
+
+} // namespace
+
+CaptionList::CaptionList() {
+    // Documents are parsed on other threads; the library wants its set-up done once beforehand.
+    xmlInitParser();
+}
+
+CaptionList::~CaptionList() = default;
+
+void CaptionList::parseAndAppend(const QString& document, double startingFrom) {
+    DocumentParse parse(startingFrom);
+    parse.run(document.toUtf8());
+    append(parse.takeEntries());
+}
+
+std::shared_ptr<const CaptionEntry>
+CaptionList::getCaptionForCurrentPlaybackTime(double time) const {
+    const std::lock_guard lock(m_mutex);
+    return m_index.find(time);
+}
+
+double CaptionList::getInterval(const QString& expression, const CaptionTiming& timing) {
+    const QByteArray utf8 = expression.toUtf8();
+    return TimeExpression::seconds(std::string_view(utf8.constData(), size_t(utf8.size())), timing);
+}
+
+std::vector<std::shared_ptr<const CaptionEntry>> CaptionList::captions() const {
+    const std::lock_guard lock(m_mutex);
+    return m_captions;
+}
+
+void CaptionList::append(const std::vector<std::shared_ptr<const CaptionEntry>>& entries) {
+    if (entries.empty())
+        return;
+    const std::lock_guard lock(m_mutex);
+    m_captions.insert(m_captions.end(), entries.begin(), entries.end());
+    for (const auto& entry : entries)
+        m_index.add(entry);
+}
