@@ -101,7 +101,7 @@ private:
     // applies to all the text between two tags.
     std::string m_run;
     std::string m_text;
-    std::unique_ptr<CaptionEntry> m_open;
+    std::shared_ptr<CaptionEntry> m_open;
     std::vector<std::shared_ptr<const CaptionEntry>> m_entries;
 };
 
@@ -163,51 +163,57 @@ void DocumentParse::flushRun() {
     m_run.clear();
 }
 
-// Attribute values as the parser hands them over in SAX1 mode, with "&" written as "&#38;".
-std::string attributeValue(const xmlChar* value) {
+// An attribute's value. In SAX1 mode the parser hands "&" over as "&#38;"; the (rare) value that
+// holds one is decoded into storage.
+std::string_view attributeValue(const xmlChar* value, std::string& storage) {
     constexpr std::string_view kAmpersand = "&#38;";
     const std::string_view text = view(value);
-    std::string decoded;
-    decoded.reserve(text.size());
+    if (text.find(kAmpersand) == std::string_view::npos)
+        return text;
+    storage.clear();
     for (size_t pos = 0; pos < text.size();) {
         if (text.substr(pos, kAmpersand.size()) == kAmpersand) {
-            decoded += '&';
+            storage += '&';
             pos += kAmpersand.size();
         } else {
-            decoded += text[pos++];
+            storage += text[pos++];
         }
     }
-    return decoded;
+    return storage;
 }
 
 void DocumentParse::paragraphStarted(const xmlChar** attributes) {
     m_text.clear();
 
-    std::optional<std::string> region, begin, end, frameRate, multiplier, tickRate, subFrameRate;
+    enum Attribute { Region, Begin, End, FrameRate, Multiplier, TickRate, SubFrameRate, Count };
+    static constexpr std::string_view kNames[Count] = {
+        "region",       "begin",           "end", "ttp:frameRate", "ttp:frameRateMultiplier",
+        "ttp:tickRate", "ttp:subFrameRate"};
+    std::optional<std::string_view> values[Count];
+    std::string storage[Count];
     for (int i = 0; attributes && attributes[i]; i += 2) {
         const std::string_view name = view(attributes[i]);
-        std::optional<std::string>* slot = name == "region"                    ? &region
-                                           : name == "begin"                   ? &begin
-                                           : name == "end"                     ? &end
-                                           : name == "ttp:frameRate"           ? &frameRate
-                                           : name == "ttp:frameRateMultiplier" ? &multiplier
-                                           : name == "ttp:tickRate"            ? &tickRate
-                                           : name == "ttp:subFrameRate"        ? &subFrameRate
-                                                                               : nullptr;
-        if (slot)
-            *slot = attributeValue(attributes[i + 1]);
+        for (int slot = 0; slot < Count; ++slot) {
+            if (name == kNames[slot]) {
+                values[slot] = attributeValue(attributes[i + 1], storage[slot]);
+                break;
+            }
+        }
     }
+    auto number = [&values](Attribute attribute) {
+        return values[attribute] ? leadingNumber(*values[attribute]) : 0;
+    };
+    m_timing.frameRate = values[FrameRate] && values[Multiplier]
+                             ? number(FrameRate) * multiplierFactor(*values[Multiplier])
+                             : 0;
+    m_timing.tickRate = number(TickRate);
+    m_timing.subFrameRate = number(SubFrameRate);
 
-    m_timing.frameRate =
-        frameRate && multiplier ? leadingNumber(*frameRate) * multiplierFactor(*multiplier) : 0;
-    m_timing.tickRate = tickRate ? leadingNumber(*tickRate) : 0;
-    m_timing.subFrameRate = subFrameRate ? leadingNumber(*subFrameRate) : 0;
-
-    if (!region || !begin || !end)
+    if (!values[Region] || !values[Begin] || !values[End])
         return;
-    m_open = std::make_unique<CaptionEntry>(
-        TimeExpression::seconds(*begin, m_timing) + m_startingFrom,
-        TimeExpression::seconds(*end, m_timing) + m_startingFrom, QString());
+    m_open = std::make_shared<CaptionEntry>(
+        TimeExpression::seconds(*values[Begin], m_timing) + m_startingFrom,
+        TimeExpression::seconds(*values[End], m_timing) + m_startingFrom, QString());
 }
 
 void DocumentParse::paragraphEnded() {
@@ -236,7 +242,8 @@ void CaptionList::parseAndAppend(const QString& document, double startingFrom) {
 std::shared_ptr<const CaptionEntry>
 CaptionList::getCaptionForCurrentPlaybackTime(double time) const {
     const std::lock_guard lock(m_mutex);
-    return m_index.find(time);
+    const auto found = m_index.find(time);
+    return found ? m_captions[*found] : nullptr;
 }
 
 double CaptionList::getInterval(const QString& expression, const CaptionTiming& timing) {
@@ -249,11 +256,13 @@ std::vector<std::shared_ptr<const CaptionEntry>> CaptionList::captions() const {
     return m_captions;
 }
 
-void CaptionList::append(const std::vector<std::shared_ptr<const CaptionEntry>>& entries) {
+void CaptionList::append(std::vector<std::shared_ptr<const CaptionEntry>> entries) {
     if (entries.empty())
         return;
     const std::lock_guard lock(m_mutex);
-    m_captions.insert(m_captions.end(), entries.begin(), entries.end());
-    for (const auto& entry : entries)
-        m_index.add(entry);
+    m_captions.reserve(m_captions.size() + entries.size());
+    for (auto& entry : entries) {
+        m_index.add(entry->startTime(), entry->endTime(), m_captions.size());
+        m_captions.push_back(std::move(entry));
+    }
 }

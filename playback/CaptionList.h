@@ -38,7 +38,7 @@ public:
     std::vector<std::shared_ptr<const CaptionEntry>> captions() const;
 
 private:
-    void append(const std::vector<std::shared_ptr<const CaptionEntry>>& entries);
+    void append(std::vector<std::shared_ptr<const CaptionEntry>> entries);
 
     mutable std::mutex m_mutex;
     std::vector<std::shared_ptr<const CaptionEntry>> m_captions;

@@ -7,83 +7,104 @@ namespace TimeExpression {
 namespace {
 
 bool isDigit(char c) {
-    return c >= '0' && c <= '9';
+    return static_cast<unsigned char>(c - '0') < 10;
 }
 
 bool isWord(char c) {
-    return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    return isDigit(c) || static_cast<unsigned char>((c | 0x20) - 'a') < 26 || c == '_';
 }
 
-// The text's character at pos, or NUL past its end (which no class matches).
-char at(std::string_view text, size_t pos) {
-    return pos < text.size() ? text[pos] : '\0';
-}
+// Positions are offsets into the text; past its end no character class matches.
+struct Scanner {
+    std::string_view text;
 
-size_t digitsEnd(std::string_view text, size_t pos) {
-    while (isDigit(at(text, pos)))
-        ++pos;
-    return pos;
-}
-
-size_t wordEnd(std::string_view text, size_t pos) {
-    while (isWord(at(text, pos)))
-        ++pos;
-    return pos;
-}
-
-// A run of digits after a separator, or nothing when the separator has no digit after it.
-std::optional<std::string_view> digitsAfter(std::string_view text, size_t separator,
-                                            char expected) {
-    if (at(text, separator) != expected || !isDigit(at(text, separator + 1)))
-        return std::nullopt;
-    return text.substr(separator + 1, digitsEnd(text, separator + 1) - separator - 1);
-}
+    char at(size_t pos) const { return pos < text.size() ? text[pos] : '\0'; }
+    size_t digitsEnd(size_t pos) const {
+        while (pos < text.size() && isDigit(text[pos]))
+            ++pos;
+        return pos;
+    }
+    size_t wordEnd(size_t pos) const {
+        while (pos < text.size() && isWord(text[pos]))
+            ++pos;
+        return pos;
+    }
+    // The end of the digits after a separator, or npos when the separator has no digit after it.
+    size_t digitsAfter(size_t separator, char expected) const {
+        if (at(separator) != expected || !isDigit(at(separator + 1)))
+            return std::string_view::npos;
+        return digitsEnd(separator + 1);
+    }
+    std::string_view span(size_t from, size_t to) const { return text.substr(from, to - from); }
+};
 
 // A digit run can only end in front of a non-digit, so if the match fails at the start of a run,
 // it fails at every later digit of that run as well.
-std::optional<ClockTime> clockTimeAt(std::string_view text, size_t start) {
-    ClockTime clock;
-    const size_t hoursEnd = digitsEnd(text, start);
-    clock.hours = text.substr(start, hoursEnd - start);
-    const auto minutes = digitsAfter(text, hoursEnd, ':');
-    if (!minutes)
-        return std::nullopt;
-    clock.minutes = *minutes;
-    const size_t minutesEnd = hoursEnd + 1 + minutes->size();
-    const auto seconds = digitsAfter(text, minutesEnd, ':');
-    if (!seconds)
-        return std::nullopt;
-    clock.seconds = *seconds;
-    const size_t secondsEnd = minutesEnd + 1 + seconds->size();
-    if (const auto fraction = digitsAfter(text, secondsEnd, '.')) {
-        clock.fraction = *fraction;
-    } else if (const auto frames = digitsAfter(text, secondsEnd, ':')) {
-        clock.frames = *frames;
-        if (const auto subFrames = digitsAfter(text, secondsEnd + 1 + frames->size(), '.'))
-            clock.subFrames = *subFrames;
+bool clockTimeAt(const Scanner& s, size_t start, ClockTime& clock) {
+    const size_t hoursEnd = s.digitsEnd(start);
+    const size_t minutesEnd = s.digitsAfter(hoursEnd, ':');
+    if (minutesEnd == std::string_view::npos)
+        return false;
+    const size_t secondsEnd = s.digitsAfter(minutesEnd, ':');
+    if (secondsEnd == std::string_view::npos)
+        return false;
+    clock.hours = s.span(start, hoursEnd);
+    clock.minutes = s.span(hoursEnd + 1, minutesEnd);
+    clock.seconds = s.span(minutesEnd + 1, secondsEnd);
+    if (const size_t fractionEnd = s.digitsAfter(secondsEnd, '.');
+        fractionEnd != std::string_view::npos) {
+        clock.fraction = s.span(secondsEnd + 1, fractionEnd);
+    } else if (const size_t framesEnd = s.digitsAfter(secondsEnd, ':');
+               framesEnd != std::string_view::npos) {
+        clock.frames = s.span(secondsEnd + 1, framesEnd);
+        if (const size_t subFramesEnd = s.digitsAfter(framesEnd, '.');
+            subFramesEnd != std::string_view::npos)
+            clock.subFrames = s.span(framesEnd + 1, subFramesEnd);
     }
-    return clock;
+    return true;
 }
 
 // Tries the offset pattern from start the way a backtracking matcher does: the longest number
 // first, giving digits back to the metric only when nothing else is left to try.
-std::optional<OffsetTime> offsetTimeAt(std::string_view text, size_t start) {
-    for (size_t numberEnd = digitsEnd(text, start); numberEnd > start; --numberEnd) {
-        if (at(text, numberEnd) == '.') {
-            for (size_t end = digitsEnd(text, numberEnd + 1); end > numberEnd + 1; --end) {
-                if (isWord(at(text, end)))
-                    return OffsetTime{text.substr(start, end - start),
-                                      text.substr(end, wordEnd(text, end) - end)};
+bool offsetTimeAt(const Scanner& s, size_t start, OffsetTime& offset) {
+    for (size_t numberEnd = s.digitsEnd(start); numberEnd > start; --numberEnd) {
+        if (s.at(numberEnd) == '.') {
+            for (size_t end = s.digitsEnd(numberEnd + 1); end > numberEnd + 1; --end) {
+                if (isWord(s.at(end))) {
+                    offset = {s.span(start, end), s.span(end, s.wordEnd(end))};
+                    return true;
+                }
             }
         }
-        if (isWord(at(text, numberEnd)))
-            return OffsetTime{text.substr(start, numberEnd - start),
-                              text.substr(numberEnd, wordEnd(text, numberEnd) - numberEnd)};
+        if (isWord(s.at(numberEnd))) {
+            offset = {s.span(start, numberEnd), s.span(numberEnd, s.wordEnd(numberEnd))};
+            return true;
+        }
     }
-    return std::nullopt;
+    return false;
 }
 
+// Digits, with at most one point among them.
 double number(std::string_view digits) {
+    // Short runs exactly, as the general conversion would; a whole number and a power of ten
+    // below 2^53 are exact doubles and their quotient is rounded once.
+    constexpr size_t kExactDigits = 15;
+    if (digits.size() <= kExactDigits + 1) {
+        double whole = 0;
+        double scale = 1;
+        bool fraction = false;
+        for (const char c : digits) {
+            if (c == '.') {
+                fraction = true;
+                continue;
+            }
+            whole = whole * 10 + (c - '0');
+            if (fraction)
+                scale *= 10;
+        }
+        if (digits.size() <= kExactDigits || fraction)
+            return whole / scale;
+    }
     double value = 0;
     const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (result.ec == std::errc::result_out_of_range)
@@ -130,20 +151,22 @@ double offsetSeconds(const OffsetTime& offset, const CaptionTiming& timing) {
 } // namespace
 
 std::optional<ClockTime> matchClockTime(std::string_view text) {
+    const Scanner scanner{text};
+    ClockTime clock;
     for (size_t start = 0; start < text.size(); ++start) {
         if (!isDigit(text[start]) || (start > 0 && isDigit(text[start - 1])))
             continue;
-        if (auto clock = clockTimeAt(text, start))
+        if (clockTimeAt(scanner, start, clock))
             return clock;
     }
     return std::nullopt;
 }
 
 std::optional<OffsetTime> matchOffsetTime(std::string_view text) {
+    const Scanner scanner{text};
+    OffsetTime offset;
     for (size_t start = 0; start < text.size(); ++start) {
-        if (!isDigit(text[start]))
-            continue;
-        if (auto offset = offsetTimeAt(text, start))
+        if (isDigit(text[start]) && offsetTimeAt(scanner, start, offset))
             return offset;
     }
     return std::nullopt;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <future>
@@ -58,6 +59,21 @@ std::vector<QString> textsOf(const CaptionList& list) {
 QString textAt(const CaptionList& list, double time) {
     const auto entry = list.getCaptionForCurrentPlaybackTime(time);
     return entry ? entry->text() : QStringLiteral("(none)");
+}
+
+// "white space between spans" -> WhiteSpaceBetweenSpans
+template <typename Case> std::string caseName(const testing::TestParamInfo<Case>& info) {
+    std::string name;
+    bool upper = true;
+    for (const char* c = info.param.name; *c; ++c) {
+        if (!std::isalnum(static_cast<unsigned char>(*c))) {
+            upper = true;
+            continue;
+        }
+        name += upper ? char(std::toupper(static_cast<unsigned char>(*c))) : *c;
+        upper = false;
+    }
+    return name;
 }
 
 struct DocumentCase {
@@ -131,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
         DocumentCase{"ampersand in a time",
                      ttml("<p region=\"r\" begin=\"a&amp;1.5s\" end=\"2s\">x</p>"),
                      0,
-                     {{1.5, 2, "x"}}}));
+                     {{1.5, 2, "x"}}}),
+    caseName<DocumentCase>);
 
 INSTANTIATE_TEST_SUITE_P(
     Elements, Document,
@@ -159,7 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
         DocumentCase{"CDATA is not read",
                      ttml("<p region=\"r\" begin=\"1s\" end=\"2s\">Hello<![CDATA[ there]]></p>"),
                      0,
-                     {{1, 2, "Hello"}}}));
+                     {{1, 2, "Hello"}}}),
+    caseName<DocumentCase>);
 
 INSTANTIATE_TEST_SUITE_P(
     Text, Document,
@@ -196,7 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
             ttml(QString::fromUtf8("<p region=\"r\" begin=\"1s\" end=\"2s\">caf\u00e9</p>"),
                  "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"),
             0,
-            {{1, 2, QString::fromUtf8("caf\u00e9")}}}));
+            {{1, 2, QString::fromUtf8("caf\u00e9")}}}),
+    caseName<DocumentCase>);
 
 // Entries before the first error stay; nothing after it is read.
 struct HostileCase {
@@ -260,7 +279,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{
             "NUL character",
             ttml(kFirst + "<p region=\"r\" begin=\"3s\" end=\"4s\">a" + QChar(0) + "</p>" + kThird),
-            {"First"}}));
+            {"First"}}),
+    caseName<HostileCase>);
 
 TEST(CaptionList, ExternalEntitiesAndDTDsAreNotLoaded) {
     QTemporaryFile secret;
