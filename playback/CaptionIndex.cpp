@@ -8,11 +8,30 @@ void CaptionIndex::add(double start, double end, size_t entry) {
     // Also false for NaN: such an entry covers no time at all.
     if (!(start < end))
         return;
-    if (m_covered.empty() || std::prev(m_covered.end())->second <= start) {
-        addAfterEverything(start, end, entry);
+    if (!m_frontier || *m_frontier <= start) {
+        m_pieces.emplace_hint(m_pieces.end(), start, Piece{end, entry});
+        if (!m_uncoveredFrom)
+            m_uncoveredFrom = start;
+        m_frontier = end;
         return;
     }
+    coverPiecesAddedAtTheEnd();
+    addBetween(start, end, entry);
+}
 
+void CaptionIndex::coverPiecesAddedAtTheEnd() {
+    if (!m_uncoveredFrom)
+        return;
+    for (auto piece = m_pieces.lower_bound(*m_uncoveredFrom); piece != m_pieces.end(); ++piece) {
+        if (!m_covered.empty() && std::prev(m_covered.end())->second == piece->first)
+            std::prev(m_covered.end())->second = piece->second.end;
+        else
+            m_covered.emplace_hint(m_covered.end(), piece->first, piece->second.end);
+    }
+    m_uncoveredFrom.reset();
+}
+
+void CaptionIndex::addBetween(double start, double end, size_t entry) {
     // The first covered span that ends at or after start; spans touching [start, end) merge.
     auto span = m_covered.upper_bound(start);
     if (span != m_covered.begin() && std::prev(span)->second >= start)
@@ -32,15 +51,7 @@ void CaptionIndex::add(double start, double end, size_t entry) {
     if (cursor < end)
         m_pieces.emplace(cursor, Piece{end, entry});
     m_covered.emplace(mergedStart, mergedEnd);
-}
-
-// The usual case while a stream's documents arrive in order.
-void CaptionIndex::addAfterEverything(double start, double end, size_t entry) {
-    m_pieces.emplace_hint(m_pieces.end(), start, Piece{end, entry});
-    if (!m_covered.empty() && std::prev(m_covered.end())->second == start)
-        std::prev(m_covered.end())->second = end;
-    else
-        m_covered.emplace_hint(m_covered.end(), start, end);
+    m_frontier = std::max(*m_frontier, end);
 }
 
 std::optional<size_t> CaptionIndex::find(double time) const {

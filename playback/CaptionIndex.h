@@ -18,8 +18,14 @@ private:
         double end;
         size_t entry;
     };
-    void addAfterEverything(double start, double end, size_t entry);
+    void addBetween(double start, double end, size_t entry);
+    void coverPiecesAddedAtTheEnd();
 
-    std::map<double, Piece> m_pieces;   // start -> piece
-    std::map<double, double> m_covered; // start -> end of the merged covered spans
+    std::map<double, Piece> m_pieces; // start -> piece
+    // The merged spans of covered time, which let an entry skip what is taken in one step. Pieces
+    // added after everything (documents arriving in order) join them only when an entry reaches
+    // back among them.
+    std::map<double, double> m_covered;
+    std::optional<double> m_uncoveredFrom; // the first piece not in m_covered yet
+    std::optional<double> m_frontier;      // the end of everything covered
 };

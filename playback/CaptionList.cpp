@@ -76,7 +76,66 @@ bool holdsLetter(std::string_view run) {
     return false;
 }
 
+// An attribute's value. In SAX1 mode the parser hands "&" over as "&#38;"; the (rare) value that
+// holds one is decoded into storage.
+std::string_view attributeValue(const xmlChar* value, std::string& storage) {
+    constexpr std::string_view kAmpersand = "&#38;";
+    const std::string_view text = view(value);
+    if (text.find(kAmpersand) == std::string_view::npos)
+        return text;
+    storage.clear();
+    for (size_t pos = 0; pos < text.size();) {
+        if (text.substr(pos, kAmpersand.size()) == kAmpersand) {
+            storage += '&';
+            pos += kAmpersand.size();
+        } else {
+            storage += text[pos++];
+        }
+    }
+    return storage;
+}
+
+enum Attribute {
+    Region,
+    Begin,
+    End,
+    FrameRate,
+    Multiplier,
+    TickRate,
+    SubFrameRate,
+    AttributeCount
+};
+
+// The attributes a paragraph is read for, by name as written; -1 for any other.
+int attributeSlot(const char* name) {
+    switch (name[0]) {
+    case 'r':
+        return std::strcmp(name, "region") == 0 ? Region : -1;
+    case 'b':
+        return std::strcmp(name, "begin") == 0 ? Begin : -1;
+    case 'e':
+        return std::strcmp(name, "end") == 0 ? End : -1;
+    case 't':
+        break;
+    default:
+        return -1;
+    }
+    if (std::strncmp(name, "ttp:", 4) != 0)
+        return -1;
+    const char* parameter = name + 4;
+    if (std::strcmp(parameter, "frameRate") == 0)
+        return FrameRate;
+    if (std::strcmp(parameter, "frameRateMultiplier") == 0)
+        return Multiplier;
+    if (std::strcmp(parameter, "tickRate") == 0)
+        return TickRate;
+    if (std::strcmp(parameter, "subFrameRate") == 0)
+        return SubFrameRate;
+    return -1;
+}
+
 // The parse of one document: its offset, the paragraph being read and the entries completed.
+// Nothing of it outlives the document.
 class DocumentParse {
 public:
     explicit DocumentParse(double startingFrom)
@@ -96,7 +155,6 @@ private:
     void flushRun();
 
     const double m_startingFrom;
-    CaptionTiming m_timing;
     // The parser hands text over in pieces (at references, inside long runs); the letter rule
     // applies to all the text between two tags.
     std::string m_run;
@@ -163,57 +221,32 @@ void DocumentParse::flushRun() {
     m_run.clear();
 }
 
-// An attribute's value. In SAX1 mode the parser hands "&" over as "&#38;"; the (rare) value that
-// holds one is decoded into storage.
-std::string_view attributeValue(const xmlChar* value, std::string& storage) {
-    constexpr std::string_view kAmpersand = "&#38;";
-    const std::string_view text = view(value);
-    if (text.find(kAmpersand) == std::string_view::npos)
-        return text;
-    storage.clear();
-    for (size_t pos = 0; pos < text.size();) {
-        if (text.substr(pos, kAmpersand.size()) == kAmpersand) {
-            storage += '&';
-            pos += kAmpersand.size();
-        } else {
-            storage += text[pos++];
-        }
-    }
-    return storage;
-}
-
 void DocumentParse::paragraphStarted(const xmlChar** attributes) {
     m_text.clear();
 
-    enum Attribute { Region, Begin, End, FrameRate, Multiplier, TickRate, SubFrameRate, Count };
-    static constexpr std::string_view kNames[Count] = {
-        "region",       "begin",           "end", "ttp:frameRate", "ttp:frameRateMultiplier",
-        "ttp:tickRate", "ttp:subFrameRate"};
-    std::optional<std::string_view> values[Count];
-    std::string storage[Count];
+    std::optional<std::string_view> values[AttributeCount];
+    std::string storage[AttributeCount];
     for (int i = 0; attributes && attributes[i]; i += 2) {
-        const std::string_view name = view(attributes[i]);
-        for (int slot = 0; slot < Count; ++slot) {
-            if (name == kNames[slot]) {
-                values[slot] = attributeValue(attributes[i + 1], storage[slot]);
-                break;
-            }
-        }
+        const int slot = attributeSlot(reinterpret_cast<const char*>(attributes[i]));
+        if (slot >= 0)
+            values[slot] = attributeValue(attributes[i + 1], storage[slot]);
     }
+
     auto number = [&values](Attribute attribute) {
         return values[attribute] ? leadingNumber(*values[attribute]) : 0;
     };
-    m_timing.frameRate = values[FrameRate] && values[Multiplier]
-                             ? number(FrameRate) * multiplierFactor(*values[Multiplier])
-                             : 0;
-    m_timing.tickRate = number(TickRate);
-    m_timing.subFrameRate = number(SubFrameRate);
+    // The rates of this paragraph alone apply to its times.
+    CaptionTiming timing;
+    if (values[FrameRate] && values[Multiplier])
+        timing.frameRate = number(FrameRate) * multiplierFactor(*values[Multiplier]);
+    timing.tickRate = number(TickRate);
+    timing.subFrameRate = number(SubFrameRate);
 
     if (!values[Region] || !values[Begin] || !values[End])
         return;
     m_open = std::make_shared<CaptionEntry>(
-        TimeExpression::seconds(*values[Begin], m_timing) + m_startingFrom,
-        TimeExpression::seconds(*values[End], m_timing) + m_startingFrom, QString());
+        TimeExpression::seconds(*values[Begin], timing) + m_startingFrom,
+        TimeExpression::seconds(*values[End], timing) + m_startingFrom, QString());
 }
 
 void DocumentParse::paragraphEnded() {

@@ -1,5 +1,7 @@
 #include "playback/TimeExpression.h"
 
+#include <cstdint>
+
 #include <charconv>
 #include <limits>
 
@@ -86,24 +88,27 @@ bool offsetTimeAt(const Scanner& s, size_t start, OffsetTime& offset) {
 
 // Digits, with at most one point among them.
 double number(std::string_view digits) {
-    // Short runs exactly, as the general conversion would; a whole number and a power of ten
-    // below 2^53 are exact doubles and their quotient is rounded once.
+    // Up to 15 digits exactly as the general conversion would: the digits as a whole number and
+    // the power of ten are exact doubles, and their quotient is rounded once.
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     constexpr size_t kExactDigits = 15;
     if (digits.size() <= kExactDigits + 1) {
-        double whole = 0;
-        double scale = 1;
-        bool fraction = false;
+        uint64_t whole = 0;
+        size_t decimals = 0;
+        bool point = false;
         for (const char c : digits) {
             if (c == '.') {
-                fraction = true;
+                point = true;
                 continue;
             }
-            whole = whole * 10 + (c - '0');
-            if (fraction)
-                scale *= 10;
+            whole = whole * 10 + uint64_t(c - '0');
+            decimals += point;
         }
-        if (digits.size() <= kExactDigits || fraction)
-            return whole / scale;
+        if (point)
+            return double(whole) / kPowersOfTen[decimals];
+        if (digits.size() <= kExactDigits)
+            return double(whole);
     }
     double value = 0;
     const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
