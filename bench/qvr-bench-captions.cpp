@@ -110,7 +110,7 @@ int main() {
     size_t parsed = 0;
     double parseSeconds = 1e9;
     double saxSeconds = 1e9;
-    for (int round = 0; round < 100; ++round) {
+    for (int round = 0; round < 300; ++round) {
         CaptionList list;
         parseSeconds = std::min(parseSeconds, secondsOf([&] { list.parseAndAppend(twoHours, 0); }));
         parsed = list.captions().size();
