@@ -217,25 +217,6 @@ INSTANTIATE_TEST_SUITE_P(
             {{1, 2, QString::fromUtf8("caf\u00e9")}}}),
     caseName<DocumentCase>);
 
-// Entries before the first error stay; nothing after it is read.
-struct HostileCase {
-    const char* name;
-    QString document;
-    std::vector<QString> texts;
-};
-
-void PrintTo(const HostileCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class Hostile : public testing::TestWithParam<HostileCase> {};
-
-TEST_P(Hostile, KeepsTheCaptionsBeforeTheError) {
-    CaptionList list;
-    list.parseAndAppend(GetParam().document, 0);
-    EXPECT_EQ(textsOf(list), GetParam().texts);
-}
-
 const QString kFirst = QStringLiteral("<p region=\"r\" begin=\"1s\" end=\"2s\">First</p>");
 const QString kThird = QStringLiteral("<p region=\"r\" begin=\"5s\" end=\"6s\">Third</p>");
 
@@ -248,39 +229,47 @@ QString laughs() {
     return prolog + QStringLiteral("]>");
 }
 
+// Entries before the first error stay; nothing after it is read.
 INSTANTIATE_TEST_SUITE_P(
-    Documents, Hostile,
+    Hostile, Document,
     testing::Values(
-        HostileCase{"empty", QString(), {}},
-        HostileCase{"not XML", QStringLiteral("WEBVTT\n\n00:01.000 --> 00:04.000\nHello"), {}},
-        HostileCase{"cut off in a paragraph",
-                    ttml(kFirst).left(ttml(kFirst).indexOf("</div>")) +
-                        QStringLiteral("<p region=\"r\" begin=\"3s\" end=\"4s\">Sec"),
-                    {"First"}},
-        HostileCase{
+        DocumentCase{"empty", QString(), 0, {}},
+        DocumentCase{"not XML", QStringLiteral("WEBVTT\n\n00:01.000 --> 00:04.000\nHello"), 0, {}},
+        DocumentCase{"cut off in a paragraph",
+                     ttml(kFirst).left(ttml(kFirst).indexOf("</div>")) +
+                         QStringLiteral("<p region=\"r\" begin=\"3s\" end=\"4s\">Sec"),
+                     0,
+                     {{1, 2, "First"}}},
+        DocumentCase{
             "badly nested",
             ttml(kFirst + "<p region=\"r\" begin=\"3s\" end=\"4s\">Second</b></p>" + kThird),
-            {"First"}},
-        HostileCase{"declared entity",
-                    ttml(kFirst + "<p region=\"r\" begin=\"3s\" end=\"4s\">&e;</p>" + kThird,
-                         "<!DOCTYPE tt [<!ENTITY e \"boom\">]>"),
-                    {"First"}},
-        HostileCase{
+            0,
+            {{1, 2, "First"}}},
+        DocumentCase{"declared entity",
+                     ttml(kFirst + "<p region=\"r\" begin=\"3s\" end=\"4s\">&e;</p>" + kThird,
+                          "<!DOCTYPE tt [<!ENTITY e \"boom\">]>"),
+                     0,
+                     {{1, 2, "First"}}},
+        DocumentCase{
             "entity expansion",
             ttml(kFirst + "<p region=\"r\" begin=\"3s\" end=\"4s\">&l9;</p>" + kThird, laughs()),
-            {"First"}},
-        HostileCase{
+            0,
+            {{1, 2, "First"}}},
+        DocumentCase{
             "entity in an attribute",
             ttml(kFirst + "<p region=\"r\" begin=\"&l9;\" end=\"4s\">x</p>" + kThird, laughs()),
-            {"First"}},
-        HostileCase{"undeclared entity",
-                    ttml(kFirst + "<p region=\"r\" begin=\"3s\" end=\"4s\">&nbsp;</p>" + kThird),
-                    {"First"}},
-        HostileCase{
+            0,
+            {{1, 2, "First"}}},
+        DocumentCase{"undeclared entity",
+                     ttml(kFirst + "<p region=\"r\" begin=\"3s\" end=\"4s\">&nbsp;</p>" + kThird),
+                     0,
+                     {{1, 2, "First"}}},
+        DocumentCase{
             "NUL character",
             ttml(kFirst + "<p region=\"r\" begin=\"3s\" end=\"4s\">a" + QChar(0) + "</p>" + kThird),
-            {"First"}}),
-    caseName<HostileCase>);
+            0,
+            {{1, 2, "First"}}}),
+    caseName<DocumentCase>);
 
 TEST(CaptionList, ExternalEntitiesAndDTDsAreNotLoaded) {
     QTemporaryFile secret;
