@@ -11,7 +11,7 @@ QVRAppDelegate::QVRAppDelegate(QObject* parent)
 {
 }
 
-bool QVRAppDelegate::didFinishLaunchingWithOptions(Application& application,
+bool QVRAppDelegate::didFinishLaunchingWithOptions(Application* application,
                                                    const QVariantMap& options)
 {
     Q_UNUSED(application);

@@ -65,7 +65,7 @@ int Application::main(int argc, char* argv[], const QString& principalClassName,
     Window window;
     application.m_window = &window;
     delegate->setWindow(&window);
-    delegate->didFinishLaunchingWithOptions(application, {});
+    delegate->didFinishLaunchingWithOptions(&application, {});
     window.show();
 
     const int status = QApplication::exec();

@@ -33,6 +33,8 @@ bool HTTPOperation::isCancelled() const
 
 namespace {
 
+double g_defaultTimeout = 60.0;
+
 using OperationState = std::shared_ptr<HTTPOperation::State>;
 
 QByteArray encode(const QString& text, const QByteArray& keep = {})
@@ -267,6 +269,16 @@ QByteArray HTTPClient::queryStringFromParameters(const QVariantMap& parameters)
     return pairs.join('&');
 }
 
+double HTTPClient::defaultTimeoutInterval()
+{
+    return g_defaultTimeout;
+}
+
+void HTTPClient::setDefaultTimeoutInterval(double seconds)
+{
+    g_defaultTimeout = seconds;
+}
+
 bool HTTPClient::parametersGoInQuery(const QString& method)
 {
     return method == QLatin1String("GET") || method == QLatin1String("HEAD") ||
@@ -277,6 +289,7 @@ URLRequest HTTPClient::requestWithMethod(const QString& method, const QString& p
                                          const QVariantMap& parameters) const
 {
     URLRequest request = m_defaults;
+    request.timeoutInterval = g_defaultTimeout;
     request.method = method;
     request.url = URLForPath(m_baseURL, path);
     if (parameters.isEmpty())

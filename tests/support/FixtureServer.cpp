@@ -50,12 +50,19 @@ QUrlQuery FixtureServer::Request::form() const
     return QUrlQuery(QString::fromLatin1(body));
 }
 
+FixtureServer::Response& FixtureServer::Response::withHeader(const QByteArray& name,
+                                                            const QByteArray& value)
+{
+    headers.append(qMakePair(name, value));
+    return *this;
+}
+
 FixtureServer::Response FixtureServer::Response::json(const QByteArray& body, int status)
 {
     Response r;
     r.status = status;
     r.body = body;
-    r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8")));
+    r.withHeader("Content-Type", "application/json; charset=utf-8");
     return r;
 }
 
@@ -64,7 +71,7 @@ FixtureServer::Response FixtureServer::Response::text(const QByteArray& body, in
     Response r;
     r.status = status;
     r.body = body;
-    r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/plain; charset=utf-8")));
+    r.withHeader("Content-Type", "text/plain; charset=utf-8");
     return r;
 }
 

@@ -42,6 +42,8 @@ public:
         bool hang = false;        // never answer
         bool closeAtOnce = false; // close the connection without answering
 
+        Response& withHeader(const QByteArray& name, const QByteArray& value);
+
         static Response json(const QByteArray& body, int status = 200);
         static Response text(const QByteArray& body, int status = 200);
     };
