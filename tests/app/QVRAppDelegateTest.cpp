@@ -10,8 +10,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(QVRAppDelegate, LaunchSwitchesOnTheProcessWideServices)
-{
+TEST(QVRAppDelegate, LaunchSwitchesOnTheProcessWideServices) {
     Analytics::sharedInstance().resetForTesting();
     NetworkActivityIndicatorManager::sharedManager().setEnabled(false);
     QVRAppDelegate delegate;

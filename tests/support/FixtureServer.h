@@ -21,7 +21,7 @@ class FixtureServer : public QObject {
 public:
     struct Request {
         QByteArray method;
-        QString path;  // decoded, without the query
+        QString path;      // decoded, without the query
         QByteArray target; // as sent: path and query
         QUrlQuery query;
         QList<QPair<QByteArray, QByteArray>> headers;

@@ -7,17 +7,14 @@
 #include <ostream>
 
 // Readable Qt values in test failure messages.
-inline void PrintTo(const QString& value, std::ostream* os)
-{
+inline void PrintTo(const QString& value, std::ostream* os) {
     *os << '"' << value.toStdString() << '"';
 }
 
-inline void PrintTo(const QByteArray& value, std::ostream* os)
-{
+inline void PrintTo(const QByteArray& value, std::ostream* os) {
     *os << '"' << value.toStdString() << '"';
 }
 
-inline void PrintTo(const QUrl& value, std::ostream* os)
-{
+inline void PrintTo(const QUrl& value, std::ostream* os) {
     *os << value.toString().toStdString();
 }

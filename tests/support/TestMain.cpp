@@ -11,8 +11,7 @@
 
 // One application object for the whole program, offscreen, with the user's directories moved
 // into a temporary folder so no test touches the real ones.
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // Death-test children run this main again: they share their parent's directories.
     QTemporaryDir tempHome;

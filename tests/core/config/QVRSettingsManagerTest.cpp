@@ -13,8 +13,7 @@ namespace {
 
 class QVRSettingsManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         QVRSettingsManager::resetForTesting();
         TestSettings::useServiceHost(server.baseURL());
     }
@@ -26,8 +25,7 @@ protected:
         Error error;
     };
 
-    Result load()
-    {
+    Result load() {
         Result result;
         QVRSettingsManager::sharedInstance()->loadSettingsOnSuccess(
             [&] {
@@ -42,7 +40,9 @@ protected:
         return result;
     }
 
-    void serve(const QByteArray& document) { server.on("/urls.json", FixtureServer::Response::json(document)); }
+    void serve(const QByteArray& document) {
+        server.on("/urls.json", FixtureServer::Response::json(document));
+    }
 
     FixtureServer server;
 };
@@ -59,8 +59,7 @@ const QByteArray kFull = R"({
 
 } // namespace
 
-TEST_F(QVRSettingsManagerTest, EmptyDocumentGivesTheDefaults)
-{
+TEST_F(QVRSettingsManagerTest, EmptyDocumentGivesTheDefaults) {
     serve("{}");
     const QVRSettingsManager* s = QVRSettingsManager::sharedInstance();
     EXPECT_FALSE(s->isConfigLoaded());
@@ -84,11 +83,11 @@ TEST_F(QVRSettingsManagerTest, EmptyDocumentGivesTheDefaults)
     const auto requests = server.requestsTo("/urls.json");
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].method, "GET");
-    EXPECT_EQ(requests[0].header("auth_token"), TestSettings::defaults().catalogueClientToken.toUtf8());
+    EXPECT_EQ(requests[0].header("auth_token"),
+              TestSettings::defaults().catalogueClientToken.toUtf8());
 }
 
-TEST_F(QVRSettingsManagerTest, FullDocumentIsStoredAsGiven)
-{
+TEST_F(QVRSettingsManagerTest, FullDocumentIsStoredAsGiven) {
     serve(kFull);
     ASSERT_TRUE(load().succeeded);
     const QVRSettingsManager* s = QVRSettingsManager::sharedInstance();
@@ -109,8 +108,7 @@ TEST_F(QVRSettingsManagerTest, FullDocumentIsStoredAsGiven)
     EXPECT_FALSE(s->uatMode());
 }
 
-TEST_F(QVRSettingsManagerTest, ValueConversions)
-{
+TEST_F(QVRSettingsManagerTest, ValueConversions) {
     struct Case {
         const char* document;
         quint32 epgRefreshInterval;
@@ -142,8 +140,7 @@ TEST_F(QVRSettingsManagerTest, ValueConversions)
     }
 }
 
-TEST_F(QVRSettingsManagerTest, ReloadAppliesTheWholeNewDocument)
-{
+TEST_F(QVRSettingsManagerTest, ReloadAppliesTheWholeNewDocument) {
     serve(R"({"contactsURL": "https://contacts.example", "sessionVerificationInterval": 5})");
     ASSERT_TRUE(load().succeeded);
     serve(R"({"serviceURL": "https://cms.example/"})");
@@ -154,8 +151,7 @@ TEST_F(QVRSettingsManagerTest, ReloadAppliesTheWholeNewDocument)
     EXPECT_EQ(s->serviceURL(), "https://cms.example/");
 }
 
-TEST_F(QVRSettingsManagerTest, FailedLoadsChangeNothing)
-{
+TEST_F(QVRSettingsManagerTest, FailedLoadsChangeNothing) {
     struct Case {
         const char* name;
         FixtureServer::Response response;
@@ -165,11 +161,16 @@ TEST_F(QVRSettingsManagerTest, FailedLoadsChangeNothing)
     FixtureServer::Response cut = FixtureServer::Response::json(R"({"serviceURL": "https://x/"})");
     cut.cutBodyAfter = 8;
     const Case cases[] = {
-        {"500", FixtureServer::Response::text("down", 500), HTTPClientErrorDomain, NSURLErrorBadServerResponse},
-        {"404", FixtureServer::Response::text("gone", 404), HTTPClientErrorDomain, NSURLErrorBadServerResponse},
-        {"not JSON", FixtureServer::Response::json("<html>"), NSCocoaErrorDomain, NSPropertyListReadCorruptError},
-        {"array", FixtureServer::Response::json("[1, 2]"), NSCocoaErrorDomain, NSPropertyListReadCorruptError},
-        {"null", FixtureServer::Response::json("null"), NSCocoaErrorDomain, NSPropertyListReadCorruptError},
+        {"500", FixtureServer::Response::text("down", 500), HTTPClientErrorDomain,
+         NSURLErrorBadServerResponse},
+        {"404", FixtureServer::Response::text("gone", 404), HTTPClientErrorDomain,
+         NSURLErrorBadServerResponse},
+        {"not JSON", FixtureServer::Response::json("<html>"), NSCocoaErrorDomain,
+         NSPropertyListReadCorruptError},
+        {"array", FixtureServer::Response::json("[1, 2]"), NSCocoaErrorDomain,
+         NSPropertyListReadCorruptError},
+        {"null", FixtureServer::Response::json("null"), NSCocoaErrorDomain,
+         NSPropertyListReadCorruptError},
         {"cut off", cut, NSURLErrorDomain, NSURLErrorNetworkConnectionLost},
     };
     serve(kFull);
@@ -187,8 +188,7 @@ TEST_F(QVRSettingsManagerTest, FailedLoadsChangeNothing)
     }
 }
 
-TEST_F(QVRSettingsManagerTest, RefusedAndTimedOutLoadsFailWithTheirCodes)
-{
+TEST_F(QVRSettingsManagerTest, RefusedAndTimedOutLoadsFailWithTheirCodes) {
     quint16 freePort = 0;
     {
         FixtureServer probe;
@@ -213,8 +213,7 @@ TEST_F(QVRSettingsManagerTest, RefusedAndTimedOutLoadsFailWithTheirCodes)
     EXPECT_FALSE(QVRSettingsManager::sharedInstance()->isConfigLoaded());
 }
 
-TEST_F(QVRSettingsManagerTest, GateAnswersAtOnceWhenLoaded)
-{
+TEST_F(QVRSettingsManagerTest, GateAnswersAtOnceWhenLoaded) {
     serve("{}");
     ASSERT_TRUE(load().succeeded);
     server.clearRequests();
@@ -225,8 +224,7 @@ TEST_F(QVRSettingsManagerTest, GateAnswersAtOnceWhenLoaded)
     EXPECT_EQ(server.requestCount(), 0);
 }
 
-TEST_F(QVRSettingsManagerTest, GateLoadsFirstAndEachCallWhileNotLoadedSendsItsOwnRequest)
-{
+TEST_F(QVRSettingsManagerTest, GateLoadsFirstAndEachCallWhileNotLoadedSendsItsOwnRequest) {
     serve("{}");
     int successes = 0;
     QVRSettingsManager::validateSettingsWithSuccessBlock([&] { ++successes; }, nullptr);
@@ -237,12 +235,11 @@ TEST_F(QVRSettingsManagerTest, GateLoadsFirstAndEachCallWhileNotLoadedSendsItsOw
     EXPECT_TRUE(QVRSettingsManager::sharedInstance()->isConfigLoaded());
 }
 
-TEST_F(QVRSettingsManagerTest, GateHandsTheFailureThroughOrRunsNothingWithoutABlock)
-{
+TEST_F(QVRSettingsManagerTest, GateHandsTheFailureThroughOrRunsNothingWithoutABlock) {
     server.on("/urls.json", FixtureServer::Response::text("down", 503));
     Error seen;
-    QVRSettingsManager::validateSettingsWithSuccessBlock([] { FAIL() << "success after a failure"; },
-                                                         [&](const Error& e) { seen = e; });
+    QVRSettingsManager::validateSettingsWithSuccessBlock(
+        [] { FAIL() << "success after a failure"; }, [&](const Error& e) { seen = e; });
     ASSERT_TRUE(waitFor([&] { return !seen.isNull(); }));
     EXPECT_EQ(seen.userInfo().value(HTTPResponseStatusCodeKey).toInt(), 503);
 
@@ -254,8 +251,7 @@ TEST_F(QVRSettingsManagerTest, GateHandsTheFailureThroughOrRunsNothingWithoutABl
     EXPECT_FALSE(QVRSettingsManager::sharedInstance()->isConfigLoaded());
 }
 
-TEST_F(QVRSettingsManagerTest, HelpSectionsOutliveLoads)
-{
+TEST_F(QVRSettingsManagerTest, HelpSectionsOutliveLoads) {
     QVRSettingsManager::sharedInstance()->setHelpSectionInfoArray({QVariant(1), QVariant(2)});
     serve("{}");
     ASSERT_TRUE(load().succeeded);

@@ -11,8 +11,7 @@
 
 namespace {
 
-QByteArray token()
-{
+QByteArray token() {
     return TestSettings::defaults().catalogueClientToken.toUtf8();
 }
 
@@ -23,8 +22,7 @@ struct JSONResult {
     Error error;
 };
 
-JSONResult getJSON(const FixtureServer& server, const QString& path)
-{
+JSONResult getJSON(const FixtureServer& server, const QString& path) {
     JSONResult result;
     QVRHTTPClient::getURL(
         server.baseURL(), path, {},
@@ -42,8 +40,7 @@ JSONResult getJSON(const FixtureServer& server, const QString& path)
 
 } // namespace
 
-TEST(QVRHTTPClient, ClassMethodOutcomes)
-{
+TEST(QVRHTTPClient, ClassMethodOutcomes) {
     FixtureServer server;
     server.on("/empty", FixtureServer::Response::json("[]"));
     server.on("/object", FixtureServer::Response::json(R"({"a": [1, "b"]})"));
@@ -71,36 +68,37 @@ TEST(QVRHTTPClient, ClassMethodOutcomes)
     EXPECT_EQ(gone.error.userInfo().value(HTTPResponseStatusCodeKey).toInt(), 404);
 }
 
-TEST(QVRHTTPClient, FailureWithoutABlockCallsNothing)
-{
+TEST(QVRHTTPClient, FailureWithoutABlockCallsNothing) {
     FixtureServer server;
     server.on("/gone", FixtureServer::Response::text("x", 404));
     bool succeeded = false;
-    QVRHTTPClient::getURL(server.baseURL(), "gone", {}, [&](const QVariant&) { succeeded = true; },
-                          nullptr);
+    QVRHTTPClient::getURL(
+        server.baseURL(), "gone", {}, [&](const QVariant&) { succeeded = true; }, nullptr);
     ASSERT_TRUE(waitFor([&] { return server.requestCount() == 1; }));
     spinEventLoop(50);
     EXPECT_FALSE(succeeded);
 }
 
-TEST(QVRHTTPClient, BothClientsSendTheTokenOnEveryRequest)
-{
+TEST(QVRHTTPClient, BothClientsSendTheTokenOnEveryRequest) {
     FixtureServer server;
-    server.setFallback([](const FixtureServer::Request&) { return FixtureServer::Response::json("[]"); });
+    server.setFallback(
+        [](const FixtureServer::Request&) { return FixtureServer::Response::json("[]"); });
 
     bool done = false;
-    QVRHTTPClient::getURL(server.baseURL(), "plain", {}, [&](const QVariant&) { done = true; }, nullptr);
+    QVRHTTPClient::getURL(
+        server.baseURL(), "plain", {}, [&](const QVariant&) { done = true; }, nullptr);
     ASSERT_TRUE(waitFor([&] { return done; }));
     done = false;
-    QVRHTTPClient::postWithURL(server.baseURL(), "form", {{"count", 25}},
-                               [&](const QVariant&) { done = true; }, nullptr);
+    QVRHTTPClient::postWithURL(
+        server.baseURL(), "form", {{"count", 25}}, [&](const QVariant&) { done = true; }, nullptr);
     ASSERT_TRUE(waitFor([&] { return done; }));
 
     const auto manager = QVRObjectManager::managerWithBaseURL(QUrl(server.baseURL() + "/cms/"));
     for (const char* method : {"GET", "POST"}) {
         done = false;
-        HTTPClient::enqueueRequest(manager->requestWithMethod(method, "series", {{"start", 0}}),
-                                   [&](const HTTPResponse&, const QByteArray&) { done = true; }, nullptr);
+        HTTPClient::enqueueRequest(
+            manager->requestWithMethod(method, "series", {{"start", 0}}),
+            [&](const HTTPResponse&, const QByteArray&) { done = true; }, nullptr);
         ASSERT_TRUE(waitFor([&] { return done; }));
     }
 
@@ -110,7 +108,8 @@ TEST(QVRHTTPClient, BothClientsSendTheTokenOnEveryRequest)
         EXPECT_EQ(request.header("auth_token"), token()) << request.target.toStdString();
     EXPECT_EQ(requests[1].form().queryItemValue("count"), "25");
     EXPECT_EQ(requests[2].target, "/cms/series?start=0");
-    EXPECT_EQ(requests[3].header("Content-Type"), "application/x-www-form-urlencoded; charset=utf-8");
+    EXPECT_EQ(requests[3].header("Content-Type"),
+              "application/x-www-form-urlencoded; charset=utf-8");
     EXPECT_EQ(requests[3].body, "start=0");
     EXPECT_EQ(requests[2].header("Accept"), "application/json");
     EXPECT_EQ(requests[3].header("Accept"), "application/json");
@@ -122,24 +121,23 @@ struct RecordingClient : URLProtocolClient {
     QStringList events;
     HTTPResponse response;
     QByteArray data;
-    void didReceiveResponse(const HTTPResponse& r, CacheStoragePolicy policy) override
-    {
+    void didReceiveResponse(const HTTPResponse& r, CacheStoragePolicy policy) override {
         response = r;
         events << (policy == CacheStoragePolicy::NotAllowed ? "response (not cached)" : "response");
     }
-    void didLoadData(const QByteArray& d) override
-    {
+    void didLoadData(const QByteArray& d) override {
         data += d;
         events << "data";
     }
     void didFinishLoading() override { events << "finished"; }
-    void didFailWithError(const Error& error) override { events << "failed " + QString::number(error.code()); }
+    void didFailWithError(const Error& error) override {
+        events << "failed " + QString::number(error.code());
+    }
 };
 
 } // namespace
 
-TEST(QVRURLProtocol, PassesEverythingThroughOnceMarked)
-{
+TEST(QVRURLProtocol, PassesEverythingThroughOnceMarked) {
     FixtureServer server;
     server.on("/page", FixtureServer::Response::text("hello"));
     server.on("/missing", FixtureServer::Response::text("nope", 404));
@@ -172,8 +170,7 @@ TEST(QVRURLProtocol, PassesEverythingThroughOnceMarked)
     EXPECT_FALSE(QVRURLProtocol::canInitWithRequest(marked));
 }
 
-TEST(QVRURLProtocol, StoppingCancelsWithoutCallbacks)
-{
+TEST(QVRURLProtocol, StoppingCancelsWithoutCallbacks) {
     FixtureServer server;
     FixtureServer::Response slow = FixtureServer::Response::text("late");
     slow.delayMs = 200;

@@ -8,16 +8,21 @@
 
 #include <gtest/gtest.h>
 
-TEST(UIColorQVR, HexTexts)
-{
+TEST(UIColorQVR, HexTexts) {
     struct Case {
         const char* text;
         int red, green, blue;
     };
     const Case cases[] = {
-        {"#FF8000", 255, 128, 0}, {"ff8000", 255, 128, 0},  {"0xff8000", 255, 128, 0},
-        {"  #ff8000", 255, 128, 0}, {"80FF8000", 255, 128, 0}, {"xyz", 0, 0, 0},
-        {"", 0, 0, 0},            {"12g456", 0, 0, 0x12},   {"#2C3134", 0x2C, 0x31, 0x34},
+        {"#FF8000", 255, 128, 0},
+        {"ff8000", 255, 128, 0},
+        {"0xff8000", 255, 128, 0},
+        {"  #ff8000", 255, 128, 0},
+        {"80FF8000", 255, 128, 0},
+        {"xyz", 0, 0, 0},
+        {"", 0, 0, 0},
+        {"12g456", 0, 0, 0x12},
+        {"#2C3134", 0x2C, 0x31, 0x34},
         {"#abc", 0, 0x0A, 0xBC},
     };
     for (const Case& c : cases) {
@@ -30,8 +35,7 @@ TEST(UIColorQVR, HexTexts)
     EXPECT_FLOAT_EQ(UIColorQVR::colorFromHexString("FF8000").greenF(), 128.0f / 255.0f);
 }
 
-TEST(UIColorQVR, Palette)
-{
+TEST(UIColorQVR, Palette) {
     EXPECT_EQ(UIColorQVR::playerNavigationBarColor().name(), "#737373");
     EXPECT_EQ(UIColorQVR::tabBarNormalTextColor().name(), "#686868");
     EXPECT_EQ(UIColorQVR::tabBarSelectedTextColor().name(), "#ffffff");
@@ -44,8 +48,7 @@ TEST(UIColorQVR, Palette)
     EXPECT_EQ(UIColorQVR::QVRSignupLinkColor().name(), "#e90800");
 }
 
-TEST(UIColorQVR, RandomColoursAreSaturatedAndBright)
-{
+TEST(UIColorQVR, RandomColoursAreSaturatedAndBright) {
     for (int i = 0; i < 200; ++i) {
         const QColor color = UIColorQVR::randomColor();
         EXPECT_GE(color.hsvSaturationF(), 0.49f);
@@ -55,8 +58,7 @@ TEST(UIColorQVR, RandomColoursAreSaturatedAndBright)
     }
 }
 
-TEST(NSURLQVR, SizedVariants)
-{
+TEST(NSURLQVR, SizedVariants) {
     struct Case {
         const char* text;
         int type;
@@ -64,12 +66,15 @@ TEST(NSURLQVR, SizedVariants)
         const char* expected;
     };
     const Case cases[] = {
-        {"http://h.example/img/a.jpg", QVRImageTypeSmall, 2.0, "http://h.example/img/a_384x216.jpg"},
-        {"http://h.example/img/a.jpg", QVRImageTypeSmall, 1.0, "http://h.example/img/a_192x108.jpg"},
+        {"http://h.example/img/a.jpg", QVRImageTypeSmall, 2.0,
+         "http://h.example/img/a_384x216.jpg"},
+        {"http://h.example/img/a.jpg", QVRImageTypeSmall, 1.0,
+         "http://h.example/img/a_192x108.jpg"},
         {"http://h.example/img/a.jpg", QVRImageTypeBig, 2.0, "http://h.example/img/a_1536x864.jpg"},
         {"http://h.example/img/a.jpg", QVRImageTypeBig, 1.0, "http://h.example/img/a_768x432.jpg"},
         {"http://h.example/img/a.jpg", QVRImageTypeBig, 3.0, "http://h.example/img/a_768x432.jpg"},
-        {"http://h.example/img/a.jpg", QVRImageTypeSmall, 3.0, "http://h.example/img/a_192x108.jpg"},
+        {"http://h.example/img/a.jpg", QVRImageTypeSmall, 3.0,
+         "http://h.example/img/a_192x108.jpg"},
         {"http://h.example/img/a.jpg", 7, 2.0, "http://h.example/img/a.jpg"},
         {"a.b.c", QVRImageTypeBig, 1.0, "a.b_768x432.c"},
         {"noextension", QVRImageTypeBig, 1.0, "noextension"},
@@ -87,8 +92,7 @@ TEST(NSURLQVR, SizedVariants)
     }
 }
 
-TEST(UIFontQVR, TitleFontsUseTheShippedSemiboldFace)
-{
+TEST(UIFontQVR, TitleFontsUseTheShippedSemiboldFace) {
     const QFont large = UIFontQVR::titleFontLarge();
     EXPECT_EQ(large.pixelSize(), 32);
     const QFontInfo info(large);

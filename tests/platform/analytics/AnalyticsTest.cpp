@@ -24,15 +24,13 @@ struct AnalyticsTest : ::testing::Test {
     void TearDown() override { Analytics::sharedInstance().resetForTesting(); }
 };
 
-QJsonArray hitsOf(const FixtureServer::Request& request)
-{
+QJsonArray hitsOf(const FixtureServer::Request& request) {
     return QJsonDocument::fromJson(request.body).object().value("hits").toArray();
 }
 
 } // namespace
 
-TEST_F(AnalyticsTest, HitsAreBatchedIntoOnePostPerInterval)
-{
+TEST_F(AnalyticsTest, HitsAreBatchedIntoOnePostPerInterval) {
     FixtureServer collector;
     collector.on("/collect", FixtureServer::Response::json("{}"));
     ManualTimeSource time(1000);
@@ -47,7 +45,9 @@ TEST_F(AnalyticsTest, HitsAreBatchedIntoOnePostPerInterval)
     AnalyticsScreen screen;
     screen.setScreenName("Home Screen");
     screen.sendScreenView();
-    tracker->send(HitBuilder::createEventWithCategory("VideoPlayer", "VideoStarted", "EpisodeID:1", std::nullopt).build());
+    tracker->send(HitBuilder::createEventWithCategory("VideoPlayer", "VideoStarted", "EpisodeID:1",
+                                                      std::nullopt)
+                      .build());
     tracker->send(HitBuilder::createExceptionWithDescription("ChannelID:7", false).build());
 
     time.advance(119);
@@ -74,8 +74,7 @@ TEST_F(AnalyticsTest, HitsAreBatchedIntoOnePostPerInterval)
     EXPECT_EQ(collector.requestCount(), 1);
 }
 
-TEST_F(AnalyticsTest, AFailedBatchIsSentAgainNextTime)
-{
+TEST_F(AnalyticsTest, AFailedBatchIsSentAgainNextTime) {
     FixtureServer collector;
     collector.enqueue("/collect", FixtureServer::Response::text("busy", 503));
     collector.on("/collect", FixtureServer::Response::json("{}"));
@@ -92,8 +91,7 @@ TEST_F(AnalyticsTest, AFailedBatchIsSentAgainNextTime)
     EXPECT_EQ(hitsOf(collector.requests()[1]).size(), 1);
 }
 
-TEST_F(AnalyticsTest, WithoutACollectorNothingIsQueuedOrSent)
-{
+TEST_F(AnalyticsTest, WithoutACollectorNothingIsQueuedOrSent) {
     ManualTimeSource time(0);
     Analytics& analytics = Analytics::sharedInstance();
     analytics.setCollectorURL(QString());
@@ -102,8 +100,7 @@ TEST_F(AnalyticsTest, WithoutACollectorNothingIsQueuedOrSent)
     EXPECT_TRUE(analytics.pendingHits().isEmpty());
 }
 
-TEST(CrashReporter, AFatalSignalLeavesAReportThatTheNextStartSends)
-{
+TEST(CrashReporter, AFatalSignalLeavesAReportThatTheNextStartSends) {
     for (const QString& old : CrashReporter::pendingReports())
         QFile::remove(old);
     const QString key = "0123456789abcdef0123456789abcdef01234567";

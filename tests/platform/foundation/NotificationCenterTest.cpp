@@ -9,8 +9,7 @@
 namespace {
 
 struct NotificationCenterTest : ::testing::Test {
-    void TearDown() override
-    {
+    void TearDown() override {
         center.removeObserver(&a);
         center.removeObserver(&b);
     }
@@ -23,14 +22,14 @@ struct NotificationCenterTest : ::testing::Test {
 
 } // namespace
 
-TEST_F(NotificationCenterTest, MatchesByNameAndObject)
-{
+TEST_F(NotificationCenterTest, MatchesByNameAndObject) {
     QStringList seen;
     center.addObserver(&a, "Changed", &senderOne, [&](const Notification& n) {
         seen << "a:" + n.name + ":" + n.userInfo.value("k").toString();
     });
     center.addObserver(&b, "Changed", nullptr, [&](const Notification&) { seen << "b"; });
-    center.addObserver(&b, QString(), &senderTwo, [&](const Notification& n) { seen << "b-any:" + n.name; });
+    center.addObserver(&b, QString(), &senderTwo,
+                       [&](const Notification& n) { seen << "b-any:" + n.name; });
 
     center.post("Changed", &senderOne, {{"k", "v"}});
     center.post("Changed", &senderTwo);
@@ -50,8 +49,7 @@ TEST_F(NotificationCenterTest, MatchesByNameAndObject)
     EXPECT_TRUE(seen.isEmpty());
 }
 
-TEST_F(NotificationCenterTest, AnObserverRemovedDuringDeliveryIsNotCalled)
-{
+TEST_F(NotificationCenterTest, AnObserverRemovedDuringDeliveryIsNotCalled) {
     int calls = 0;
     center.addObserver(&a, "Go", nullptr, [&](const Notification&) {
         ++calls;
@@ -62,8 +60,7 @@ TEST_F(NotificationCenterTest, AnObserverRemovedDuringDeliveryIsNotCalled)
     EXPECT_EQ(calls, 1);
 }
 
-TEST_F(NotificationCenterTest, PostsFromAnotherThreadArriveOnTheMainThread)
-{
+TEST_F(NotificationCenterTest, PostsFromAnotherThreadArriveOnTheMainThread) {
     QThread* deliveredOn = nullptr;
     center.addObserver(&a, "FromWorker", nullptr,
                        [&](const Notification&) { deliveredOn = QThread::currentThread(); });

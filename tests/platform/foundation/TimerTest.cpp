@@ -1,13 +1,12 @@
-#include "platform/foundation/Clock.h"
 #include "platform/foundation/Timer.h"
+#include "platform/foundation/Clock.h"
 
 #include "tests/support/ManualTimeSource.h"
 #include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
-TEST(Timer, OneShotFiresOnceAndBecomesInvalid)
-{
+TEST(Timer, OneShotFiresOnceAndBecomesInvalid) {
     ManualTimeSource time(1000.0);
     int fired = 0;
     double firedAt = 0;
@@ -27,8 +26,7 @@ TEST(Timer, OneShotFiresOnceAndBecomesInvalid)
     EXPECT_EQ(time.scheduledCount(), 0);
 }
 
-TEST(Timer, RepeatingFiresInOrderUntilInvalidated)
-{
+TEST(Timer, RepeatingFiresInOrderUntilInvalidated) {
     ManualTimeSource time(0.0);
     QStringList order;
     auto fast = Timer::scheduledTimer(0.1, true, [&](Timer&) { order << "fast"; });
@@ -43,8 +41,7 @@ TEST(Timer, RepeatingFiresInOrderUntilInvalidated)
     EXPECT_EQ(time.scheduledCount(), 0);
 }
 
-TEST(Timer, TimerMadeInsideAnActionFiresLater)
-{
+TEST(Timer, TimerMadeInsideAnActionFiresLater) {
     ManualTimeSource time(0.0);
     std::shared_ptr<Timer> next;
     int chain = 0;
@@ -60,8 +57,7 @@ TEST(Timer, TimerMadeInsideAnActionFiresLater)
     EXPECT_TRUE(next->isValid());
 }
 
-TEST(Timer, SystemTimerFiresOnTheEventLoop)
-{
+TEST(Timer, SystemTimerFiresOnTheEventLoop) {
     int fired = 0;
     auto timer = Timer::scheduledTimer(0.02, false, [&](Timer&) { ++fired; });
     ASSERT_TRUE(waitFor([&] { return fired == 1; }));

@@ -9,8 +9,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(UserDefaults, ValuesPersistAcrossReopening)
-{
+TEST(UserDefaults, ValuesPersistAcrossReopening) {
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     defaults.setObject(QStringLiteral("someone@example.com"), "user_account_name");
     defaults.setObject(true, "user_accepted_termsconditions");
@@ -25,8 +24,7 @@ TEST(UserDefaults, ValuesPersistAcrossReopening)
     EXPECT_FALSE(defaults.objectForKey("user_account_name").isValid());
 }
 
-TEST(LocalizedString, KnownKeysMissingKeysAndFormats)
-{
+TEST(LocalizedString, KnownKeysMissingKeysAndFormats) {
     EXPECT_EQ(LocalizedString("retry"), "Retry");
     EXPECT_EQ(LocalizedString("no_such_key_anywhere"), "no_such_key_anywhere");
     EXPECT_EQ(formatString("episode %@:%@", {"3", "10"}), "episode 3:10");
@@ -34,8 +32,7 @@ TEST(LocalizedString, KnownKeysMissingKeysAndFormats)
     EXPECT_EQ(formatString("no fields", {"x"}), "no fields");
 }
 
-TEST(Describe, NilAndValues)
-{
+TEST(Describe, NilAndValues) {
     EXPECT_EQ(describe(std::optional<qint64>()), "(null)");
     EXPECT_EQ(describe(std::optional<qint64>(7)), "7");
     EXPECT_EQ(describe(std::optional<qint64>(5000000000LL)), "5000000000");
@@ -45,9 +42,9 @@ TEST(Describe, NilAndValues)
     EXPECT_EQ(describe(QStringLiteral("")), "");
 }
 
-TEST(BuildSettings, ReadsTheDemoFileAndResolvesCertificatePaths)
-{
-    const BuildSettings demo = BuildSettings::fromFile(QStringLiteral(QVR_SOURCE_DIR "/config/demo.ini"));
+TEST(BuildSettings, ReadsTheDemoFileAndResolvesCertificatePaths) {
+    const BuildSettings demo =
+        BuildSettings::fromFile(QStringLiteral(QVR_SOURCE_DIR "/config/demo.ini"));
     EXPECT_TRUE(demo.serviceHost.startsWith("http://127.0.0.1:"));
     EXPECT_EQ(demo.catalogueClientToken.size(), 56);
     EXPECT_EQ(QByteArray::fromBase64(demo.catalogueClientToken.toLatin1()).size(), 40);
@@ -60,15 +57,15 @@ TEST(BuildSettings, ReadsTheDemoFileAndResolvesCertificatePaths)
     const QString path = dir.filePath("s.ini");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[service]\nhost=https://svc.example\n[tls]\ncaCertificates=ca.pem, /abs/other.pem\n");
+    file.write(
+        "[service]\nhost=https://svc.example\n[tls]\ncaCertificates=ca.pem, /abs/other.pem\n");
     file.close();
     const BuildSettings s = BuildSettings::fromFile(path);
     EXPECT_EQ(s.serviceHost, "https://svc.example");
     EXPECT_EQ(s.extraCACertificates, QStringList({dir.filePath("ca.pem"), "/abs/other.pem"}));
 }
 
-TEST(BuildSettings, LocatesTheFileByFlagThenEnvironment)
-{
+TEST(BuildSettings, LocatesTheFileByFlagThenEnvironment) {
     qputenv("QVR_SETTINGS", "/from/environment.ini");
     EXPECT_EQ(BuildSettings::locate({"qvr", "--settings", "/from/flag.ini"}), "/from/flag.ini");
     EXPECT_EQ(BuildSettings::locate({"qvr"}), "/from/environment.ini");

@@ -1,6 +1,6 @@
+#include "platform/net/HTTPCookieStorage.h"
 #include "platform/foundation/Paths.h"
 #include "platform/net/HTTPClient.h"
-#include "platform/net/HTTPCookieStorage.h"
 #include "platform/net/NetworkActivityIndicatorManager.h"
 
 #include "tests/support/FixtureServer.h"
@@ -14,8 +14,7 @@
 
 namespace {
 
-void get(const QString& url)
-{
+void get(const QString& url) {
     bool done = false;
     URLRequest request;
     request.url = QUrl(url);
@@ -27,8 +26,7 @@ void get(const QString& url)
 
 } // namespace
 
-TEST(HTTPCookieStorage, ResponsesSetCookiesRequestsSendThemAndOnlyLastingOnesPersist)
-{
+TEST(HTTPCookieStorage, ResponsesSetCookiesRequestsSendThemAndOnlyLastingOnesPersist) {
     HTTPCookieStorage& storage = HTTPCookieStorage::sharedStorage();
     storage.deleteAllCookies();
 
@@ -50,8 +48,8 @@ TEST(HTTPCookieStorage, ResponsesSetCookiesRequestsSendThemAndOnlyLastingOnesPer
     ASSERT_TRUE(QFileInfo::exists(file));
     const QFileDevice::Permissions permissions = QFile::permissions(file);
     EXPECT_TRUE(permissions.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    EXPECT_FALSE(permissions & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
-                                QFileDevice::WriteOther));
+    EXPECT_FALSE(permissions & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                QFileDevice::ReadOther | QFileDevice::WriteOther));
 
     // A new run keeps the lasting cookie and drops the session one.
     storage.resetForTesting();
@@ -64,8 +62,7 @@ TEST(HTTPCookieStorage, ResponsesSetCookiesRequestsSendThemAndOnlyLastingOnesPer
     EXPECT_TRUE(storage.cookies().isEmpty());
 }
 
-TEST(NetworkActivityIndicator, ShowsWhileRequestsRun)
-{
+TEST(NetworkActivityIndicator, ShowsWhileRequestsRun) {
     auto& indicator = NetworkActivityIndicatorManager::sharedManager();
     indicator.setEnabled(true);
     FixtureServer server;
@@ -75,7 +72,8 @@ TEST(NetworkActivityIndicator, ShowsWhileRequestsRun)
     bool done = false;
     URLRequest request;
     request.url = QUrl(server.baseURL() + "/slow");
-    HTTPClient::enqueueRequest(request, [&](const HTTPResponse&, const QByteArray&) { done = true; }, nullptr);
+    HTTPClient::enqueueRequest(
+        request, [&](const HTTPResponse&, const QByteArray&) { done = true; }, nullptr);
     EXPECT_TRUE(indicator.isNetworkActivityIndicatorVisible());
     ASSERT_TRUE(waitFor([&] { return done; }));
     EXPECT_FALSE(indicator.isNetworkActivityIndicatorVisible());

@@ -1,13 +1,12 @@
-#include "platform/net/NetworkActivityIndicatorManager.h"
 #include "platform/ui/Window.h"
+#include "platform/net/NetworkActivityIndicatorManager.h"
 
 #include <QLabel>
 #include <QPointer>
 
 #include <gtest/gtest.h>
 
-TEST(Window, ShowsNetworkActivityAndHoldsOneContentWidget)
-{
+TEST(Window, ShowsNetworkActivityAndHoldsOneContentWidget) {
     auto& indicator = NetworkActivityIndicatorManager::sharedManager();
     indicator.setEnabled(true);
     Window window;

@@ -18,8 +18,7 @@ struct Reply {
     QByteArray body;
 };
 
-Reply send(URLRequest request)
-{
+Reply send(URLRequest request) {
     Reply reply;
     HTTPClient::enqueueRequest(
         request,
@@ -36,8 +35,7 @@ Reply send(URLRequest request)
     return reply;
 }
 
-URLRequest request(const DemoService& service, const QString& method, const QString& path)
-{
+URLRequest request(const DemoService& service, const QString& method, const QString& path) {
     URLRequest r;
     r.method = method;
     r.url = QUrl(service.baseURL() + path);
@@ -46,8 +44,7 @@ URLRequest request(const DemoService& service, const QString& method, const QStr
 
 } // namespace
 
-TEST(DemoServiceConfig, TheDocumentNeedsTheClientTokenAndPointsBackAtTheService)
-{
+TEST(DemoServiceConfig, TheDocumentNeedsTheClientTokenAndPointsBackAtTheService) {
     DemoService service(TestSettings::defaults(), {});
     ASSERT_TRUE(service.listen());
 
@@ -72,8 +69,7 @@ TEST(DemoServiceConfig, TheDocumentNeedsTheClientTokenAndPointsBackAtTheService)
     BuildSettings::setCurrent(TestSettings::defaults());
 }
 
-TEST(DemoServiceReports, AcceptsAnalyticsBatchesAndKeyedCrashReports)
-{
+TEST(DemoServiceReports, AcceptsAnalyticsBatchesAndKeyedCrashReports) {
     DemoService service(TestSettings::defaults(), {});
     ASSERT_TRUE(service.listen());
 
