@@ -7,13 +7,10 @@
 #include "platform/net/NetworkActivityIndicatorManager.h"
 
 QVRAppDelegate::QVRAppDelegate(QObject* parent)
-    : QObject(parent)
-{
-}
+    : QObject(parent) {}
 
-bool QVRAppDelegate::didFinishLaunchingWithOptions(Application& application,
-                                                   const QVariantMap& options)
-{
+bool QVRAppDelegate::didFinishLaunchingWithOptions(Application* application,
+                                                   const QVariantMap& options) {
     Q_UNUSED(application);
     Q_UNUSED(options);
     NetworkActivityIndicatorManager::sharedManager().setEnabled(true);
@@ -23,8 +20,7 @@ bool QVRAppDelegate::didFinishLaunchingWithOptions(Application& application,
     return true;
 }
 
-void QVRAppDelegate::initializeAnalytics()
-{
+void QVRAppDelegate::initializeAnalytics() {
     Analytics& analytics = Analytics::sharedInstance();
     analytics.setDispatchInterval(120);
     m_tracker = analytics.trackerWithTrackingId(BuildSettings::current().analyticsTrackingId);

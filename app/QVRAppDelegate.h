@@ -13,7 +13,8 @@ class QVRAppDelegate : public QObject, public ApplicationDelegate {
 public:
     Q_INVOKABLE explicit QVRAppDelegate(QObject* parent = nullptr);
 
-    bool didFinishLaunchingWithOptions(Application& application, const QVariantMap& options) override;
+    bool didFinishLaunchingWithOptions(Application* application,
+                                       const QVariantMap& options) override;
     void initializeAnalytics();
 
     Window* window() const override { return m_window; }

@@ -9,42 +9,38 @@
 
 namespace {
 
-std::unique_ptr<QVRSettingsManager>& instance()
-{
+std::unique_ptr<QVRSettingsManager>& instance() {
     static std::unique_ptr<QVRSettingsManager> manager;
     return manager;
 }
 
 // JSON null counts as absent, so the default applies.
-std::optional<QVariant> present(const QVariantMap& document, const QString& key)
-{
+std::optional<QVariant> present(const QVariantMap& document, const QString& key) {
     const auto it = document.constFind(key);
     if (it == document.constEnd() || it->isNull())
         return std::nullopt;
     return *it;
 }
 
+bool isNumber(const QVariant& value) {
+    const int type = value.typeId();
+    return type == QMetaType::Double || type == QMetaType::LongLong || type == QMetaType::Int;
+}
+
 // Text as given; a number gives its decimal text; anything else counts as absent.
-std::optional<QString> textValue(const QVariantMap& document, const QString& key)
-{
+std::optional<QString> textValue(const QVariantMap& document, const QString& key) {
     const std::optional<QVariant> value = present(document, key);
     if (!value)
         return std::nullopt;
-    switch (value->typeId()) {
-    case QMetaType::QString:
+    if (value->typeId() == QMetaType::QString)
         return value->toString();
-    case QMetaType::Double:
-    case QMetaType::LongLong:
-    case QMetaType::Int:
+    if (isNumber(*value))
         return QString::number(value->toDouble(), 'g', 16);
-    default:
-        return std::nullopt;
-    }
+    return std::nullopt;
 }
 
 // A JSON number or numeric text, as an unsigned 32-bit whole number of seconds.
-std::optional<quint32> intervalValue(const QVariantMap& document, const QString& key)
-{
+std::optional<quint32> intervalValue(const QVariantMap& document, const QString& key) {
     const std::optional<QVariant> value = present(document, key);
     if (!value)
         return std::nullopt;
@@ -54,8 +50,7 @@ std::optional<quint32> intervalValue(const QVariantMap& document, const QString&
         number = value->toString().trimmed().toDouble(&ok);
         if (!ok)
             return std::nullopt;
-    } else if (value->typeId() == QMetaType::Double || value->typeId() == QMetaType::LongLong ||
-               value->typeId() == QMetaType::Int) {
+    } else if (isNumber(*value)) {
         number = value->toDouble();
     } else {
         return std::nullopt;
@@ -67,8 +62,7 @@ std::optional<quint32> intervalValue(const QVariantMap& document, const QString&
 
 // The text reading of a flag: after white space, a sign and leading zeros, Y, T or a digit 1-9
 // means yes.
-bool textIsTrue(const QString& text)
-{
+bool textIsTrue(const QString& text) {
     qsizetype i = 0;
     while (i < text.size() && text.at(i).isSpace())
         ++i;
@@ -82,27 +76,20 @@ bool textIsTrue(const QString& text)
     return c == u'Y' || c == u'y' || c == u'T' || c == u't' || (c >= u'1' && c <= u'9');
 }
 
-std::optional<bool> flagValue(const QVariantMap& document, const QString& key)
-{
+std::optional<bool> flagValue(const QVariantMap& document, const QString& key) {
     const std::optional<QVariant> value = present(document, key);
     if (!value)
         return std::nullopt;
-    switch (value->typeId()) {
-    case QMetaType::Bool:
+    if (value->typeId() == QMetaType::Bool)
         return value->toBool();
-    case QMetaType::Double:
-    case QMetaType::LongLong:
-    case QMetaType::Int:
+    if (isNumber(*value))
         return value->toDouble() != 0;
-    case QMetaType::QString:
+    if (value->typeId() == QMetaType::QString)
         return textIsTrue(value->toString());
-    default:
-        return std::nullopt;
-    }
+    return std::nullopt;
 }
 
-Error notAnObjectError()
-{
+Error notAnObjectError() {
     return Error(NSCocoaErrorDomain, NSPropertyListReadCorruptError,
                  {{NSLocalizedDescriptionKey,
                    QStringLiteral("The configuration document is not a JSON object.")}});
@@ -110,26 +97,22 @@ Error notAnObjectError()
 
 } // namespace
 
-QVRSettingsManager* QVRSettingsManager::sharedInstance()
-{
+QVRSettingsManager* QVRSettingsManager::sharedInstance() {
     std::unique_ptr<QVRSettingsManager>& manager = instance();
     if (!manager)
         manager.reset(new QVRSettingsManager);
     return manager.get();
 }
 
-void QVRSettingsManager::resetForTesting()
-{
+void QVRSettingsManager::resetForTesting() {
     instance().reset(new QVRSettingsManager);
 }
 
-QString QVRSettingsManager::serviceHost()
-{
+QString QVRSettingsManager::serviceHost() {
     return BuildSettings::current().serviceHost;
 }
 
-void QVRSettingsManager::validateSettingsWithSuccessBlock(Success success, Failure failure)
-{
+void QVRSettingsManager::validateSettingsWithSuccessBlock(Success success, Failure failure) {
     QVRSettingsManager* manager = sharedInstance();
     if (manager->isConfigLoaded()) {
         if (success)
@@ -147,8 +130,7 @@ void QVRSettingsManager::validateSettingsWithSuccessBlock(Success success, Failu
         });
 }
 
-void QVRSettingsManager::loadSettingsOnSuccess(Success success, Failure failure)
-{
+void QVRSettingsManager::loadSettingsOnSuccess(Success success, Failure failure) {
     getURL(
         serviceHost(), documentPath, {},
         [success = std::move(success), failure](const QVariant& json) {
@@ -171,30 +153,34 @@ void QVRSettingsManager::loadSettingsOnSuccess(Success success, Failure failure)
 
 void QVRSettingsManager::getURL(const QString& baseURL, const QString& path,
                                 const QVariantMap& parameters, JSONSuccess success,
-                                Failure failure) const
-{
+                                Failure failure) const {
     QVRHTTPClient::getURL(baseURL, path, parameters, std::move(success), std::move(failure));
 }
 
-void QVRSettingsManager::applyDocument(const QVariantMap& document)
-{
-    m_authenticationURL = textValue(document, QStringLiteral("authenticationURL")).value_or(QString());
+void QVRSettingsManager::applyDocument(const QVariantMap& document) {
+    m_authenticationURL =
+        textValue(document, QStringLiteral("authenticationURL")).value_or(QString());
     m_serviceEPGURL = textValue(document, QStringLiteral("serviceEPGURL")).value_or(QString());
     m_serviceURL = textValue(document, QStringLiteral("serviceURL")).value_or(QString());
-    m_termsConditionsURL = textValue(document, QStringLiteral("termsConditionsURL")).value_or(QString());
+    m_termsConditionsURL =
+        textValue(document, QStringLiteral("termsConditionsURL")).value_or(QString());
     m_registrationURL = textValue(document, QStringLiteral("registrationURL")).value_or(QString());
     m_contactsURL = textValue(document, QStringLiteral("contactsURL")).value_or(QString());
     m_sessionVerificationInterval =
         intervalValue(document, QStringLiteral("sessionVerificationInterval")).value_or(900);
-    m_epgRefreshInterval = intervalValue(document, QStringLiteral("epgRefreshInterval")).value_or(86400);
+    m_epgRefreshInterval =
+        intervalValue(document, QStringLiteral("epgRefreshInterval")).value_or(86400);
     m_helpURL = textValue(document, QStringLiteral("helpURL")).value_or(serviceHost());
-    m_helpPath = textValue(document, QStringLiteral("helpPath")).value_or(QStringLiteral("helptext.json"));
+    m_helpPath =
+        textValue(document, QStringLiteral("helpPath")).value_or(QStringLiteral("helptext.json"));
     m_authenticationPath = textValue(document, QStringLiteral("authenticationPath"))
                                .value_or(QStringLiteral("/api/auth/login"));
     m_sessionVerificationPath = textValue(document, QStringLiteral("sessionVerificationPath"))
                                     .value_or(QStringLiteral("/api/auth/verify/session"));
-    m_subscriptionVerificationPath = textValue(document, QStringLiteral("subscriptionVerificationPath"))
-                                         .value_or(QStringLiteral("/api/auth/verify/subscription"));
-    m_logOutPath = textValue(document, QStringLiteral("logOutPath")).value_or(QStringLiteral("/api/auth/logout"));
+    m_subscriptionVerificationPath =
+        textValue(document, QStringLiteral("subscriptionVerificationPath"))
+            .value_or(QStringLiteral("/api/auth/verify/subscription"));
+    m_logOutPath = textValue(document, QStringLiteral("logOutPath"))
+                       .value_or(QStringLiteral("/api/auth/logout"));
     m_uatMode = flagValue(document, QStringLiteral("uatMode")).value_or(true);
 }

@@ -41,7 +41,9 @@ public:
     const QString& subscriptionVerificationPath() const { return m_subscriptionVerificationPath; }
     const QString& logOutPath() const { return m_logOutPath; }
     const QVariantList& helpSectionInfoArray() const { return m_helpSectionInfoArray; }
-    void setHelpSectionInfoArray(const QVariantList& sections) { m_helpSectionInfoArray = sections; }
+    void setHelpSectionInfoArray(const QVariantList& sections) {
+        m_helpSectionInfoArray = sections;
+    }
     bool isConfigLoaded() const { return m_configLoaded; }
     bool uatMode() const { return m_uatMode; }
 

@@ -4,21 +4,18 @@
 
 namespace {
 
-std::unique_ptr<QVRContentManager>& instance()
-{
+std::unique_ptr<QVRContentManager>& instance() {
     static std::unique_ptr<QVRContentManager> manager;
     return manager;
 }
 
 } // namespace
 
-QVRContentManager::QVRContentManager()
-{
+QVRContentManager::QVRContentManager() {
     makeClients();
 }
 
-QVRContentManager* QVRContentManager::sharedInstance()
-{
+QVRContentManager* QVRContentManager::sharedInstance() {
     if (!QVRSettingsManager::sharedInstance()->isConfigLoaded())
         return nullptr;
     std::unique_ptr<QVRContentManager>& manager = instance();
@@ -29,24 +26,19 @@ QVRContentManager* QVRContentManager::sharedInstance()
     return manager.get();
 }
 
-void QVRContentManager::resetForTesting()
-{
+void QVRContentManager::resetForTesting() {
     instance().reset();
 }
 
-void QVRContentManager::makeClients()
-{
+void QVRContentManager::makeClients() {
     const QVRSettingsManager* settings = QVRSettingsManager::sharedInstance();
     m_cmsDataManager = QVRObjectManager::managerWithBaseURL(QUrl(settings->serviceURL()));
     m_epgDataManager = QVRObjectManager::managerWithBaseURL(QUrl(settings->serviceEPGURL()));
 }
 
-void QVRContentManager::resetBaseURLs()
-{
+void QVRContentManager::resetBaseURLs() {
     makeClients();
     setup();
 }
 
-void QVRContentManager::setup()
-{
-}
+void QVRContentManager::setup() {}

@@ -1,27 +1,22 @@
 #include "core/content/QVRURLProtocol.h"
 
-QVRURLProtocol::~QVRURLProtocol()
-{
+QVRURLProtocol::~QVRURLProtocol() {
     stopLoading();
 }
 
-bool QVRURLProtocol::canInitWithRequest(const URLRequest& request)
-{
+bool QVRURLProtocol::canInitWithRequest(const URLRequest& request) {
     return !propertyForKey(QVRURLProtocolHandledKey, request).isValid();
 }
 
-URLRequest QVRURLProtocol::canonicalRequestForRequest(const URLRequest& request)
-{
+URLRequest QVRURLProtocol::canonicalRequestForRequest(const URLRequest& request) {
     return request;
 }
 
-bool QVRURLProtocol::requestIsCacheEquivalent(const URLRequest& a, const URLRequest& b)
-{
+bool QVRURLProtocol::requestIsCacheEquivalent(const URLRequest& a, const URLRequest& b) {
     return URLProtocol::requestIsCacheEquivalent(a, b);
 }
 
-void QVRURLProtocol::startLoading()
-{
+void QVRURLProtocol::startLoading() {
     URLRequest marked = request();
     setProperty(true, QVRURLProtocolHandledKey, marked);
     m_hasConnection = true;
@@ -47,7 +42,8 @@ void QVRURLProtocol::startLoading()
                 response.url = error.userInfo().value(NSURLErrorFailingURLErrorKey).toUrl();
                 const QVariantMap headers = error.userInfo().value(HTTPResponseHeadersKey).toMap();
                 for (auto it = headers.cbegin(); it != headers.cend(); ++it)
-                    response.headers.append({it.key().toLatin1(), it.value().toString().toLatin1()});
+                    response.headers.append(
+                        {it.key().toLatin1(), it.value().toString().toLatin1()});
                 const QByteArray body = error.userInfo().value(HTTPResponseBodyKey).toByteArray();
                 m_response = response;
                 m_mutableData = body;
@@ -61,8 +57,7 @@ void QVRURLProtocol::startLoading()
         });
 }
 
-void QVRURLProtocol::stopLoading()
-{
+void QVRURLProtocol::stopLoading() {
     m_connection.cancel();
     m_hasConnection = false;
 }

@@ -8,8 +8,7 @@ namespace {
 
 // Where the last path segment of the text lies: after the authority and the last "/", before
 // any query or fragment.
-std::pair<qsizetype, qsizetype> lastPathSegment(const QString& text)
-{
+std::pair<qsizetype, qsizetype> lastPathSegment(const QString& text) {
     qsizetype end = text.size();
     for (const QChar stop : {u'?', u'#'}) {
         const qsizetype at = text.indexOf(stop);
@@ -31,8 +30,7 @@ std::pair<qsizetype, qsizetype> lastPathSegment(const QString& text)
 
 } // namespace
 
-QString suffixForType(int type, double screenScale)
-{
+QString suffixForType(int type, double screenScale) {
     const bool retina = screenScale == 2.0;
     switch (type) {
     case QVRImageTypeBig:
@@ -44,8 +42,7 @@ QString suffixForType(int type, double screenScale)
     }
 }
 
-QUrl fallbackImageUrlWithString(const QString& text, int type, double screenScale)
-{
+QUrl fallbackImageUrlWithString(const QString& text, int type, double screenScale) {
     const QString suffix = suffixForType(type, screenScale);
     const qsizetype dot = text.lastIndexOf(u'.');
     if (suffix.isEmpty() || dot < 0)
@@ -57,8 +54,7 @@ QUrl fallbackImageUrlWithString(const QString& text, int type, double screenScal
     return QUrl(text.left(dot) + suffix + text.mid(dot));
 }
 
-QUrl fallbackImageUrlWithString(const QString& text, int type)
-{
+QUrl fallbackImageUrlWithString(const QString& text, int type) {
     return fallbackImageUrlWithString(text, type, Screen::mainScreenScale());
 }
 

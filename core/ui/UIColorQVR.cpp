@@ -6,13 +6,11 @@ namespace UIColorQVR {
 
 namespace {
 
-QColor rgb(int red, int green, int blue)
-{
+QColor rgb(int red, int green, int blue) {
     return QColor::fromRgbF(float(red / 255.0), float(green / 255.0), float(blue / 255.0), 1.0f);
 }
 
-int hexDigit(QChar c)
-{
+int hexDigit(QChar c) {
     if (c >= u'0' && c <= u'9')
         return c.unicode() - u'0';
     if (c >= u'A' && c <= u'F')
@@ -22,8 +20,7 @@ int hexDigit(QChar c)
 
 // Reads like a hex scanner: leading white space and "0X" skipped, up to the first non-hex digit;
 // the value keeps its low 32 bits.
-quint32 scanHex(const QString& text)
-{
+quint32 scanHex(const QString& text) {
     qsizetype i = 0;
     while (i < text.size() && text.at(i).isSpace())
         ++i;
@@ -42,16 +39,14 @@ quint32 scanHex(const QString& text)
 
 } // namespace
 
-QColor colorFromHexString(const QString& hex)
-{
+QColor colorFromHexString(const QString& hex) {
     QString cleaned = hex;
     cleaned.remove(u'#');
     const quint32 value = scanHex(cleaned.toUpper());
     return rgb(int((value >> 16) & 0xFF), int((value >> 8) & 0xFF), int(value & 0xFF));
 }
 
-QColor randomColor()
-{
+QColor randomColor() {
     QRandomGenerator* random = QRandomGenerator::global();
     const quint32 a = random->generate();
     const quint32 b = random->generate();
@@ -62,15 +57,35 @@ QColor randomColor()
     return QColor::fromHsvF(float(hue), float(saturation), float(brightness), 1.0f);
 }
 
-QColor playerNavigationBarColor() { return rgb(0x73, 0x73, 0x73); }
-QColor tabBarNormalTextColor() { return colorFromHexString(QStringLiteral("686868")); }
-QColor tabBarSelectedTextColor() { return colorFromHexString(QStringLiteral("ffffff")); }
-QColor contentSliderTitleSelectedTextColor() { return rgb(0xCD, 0xCD, 0xCD); }
-QColor contentSliderTitleTextColor() { return rgb(0xCC, 0xCC, 0xCC); }
-QColor contentSliderSubtitleSelectedTextColor() { return rgb(0x84, 0x85, 0x8A); }
-QColor contentSliderSubtitleTextColor() { return rgb(0x95, 0x95, 0x95); }
-QColor QVRBackgroundColor() { return rgb(0x2C, 0x31, 0x34); }
-QColor QVRSettingsBackgroundColor() { return rgb(0x17, 0x18, 0x1A); }
-QColor QVRSignupLinkColor() { return rgb(0xE9, 0x08, 0x00); }
+QColor playerNavigationBarColor() {
+    return rgb(0x73, 0x73, 0x73);
+}
+QColor tabBarNormalTextColor() {
+    return colorFromHexString(QStringLiteral("686868"));
+}
+QColor tabBarSelectedTextColor() {
+    return colorFromHexString(QStringLiteral("ffffff"));
+}
+QColor contentSliderTitleSelectedTextColor() {
+    return rgb(0xCD, 0xCD, 0xCD);
+}
+QColor contentSliderTitleTextColor() {
+    return rgb(0xCC, 0xCC, 0xCC);
+}
+QColor contentSliderSubtitleSelectedTextColor() {
+    return rgb(0x84, 0x85, 0x8A);
+}
+QColor contentSliderSubtitleTextColor() {
+    return rgb(0x95, 0x95, 0x95);
+}
+QColor QVRBackgroundColor() {
+    return rgb(0x2C, 0x31, 0x34);
+}
+QColor QVRSettingsBackgroundColor() {
+    return rgb(0x17, 0x18, 0x1A);
+}
+QColor QVRSignupLinkColor() {
+    return rgb(0xE9, 0x08, 0x00);
+}
 
 } // namespace UIColorQVR

@@ -10,16 +10,15 @@ namespace UIFontQVR {
 
 namespace {
 
-QString familyOf(const QString& resource)
-{
+QString familyOf(const QString& resource) {
     initResources();
     const int id = QFontDatabase::addApplicationFont(resource);
-    const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+    const QStringList families =
+        id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
     return families.isEmpty() ? QString() : families.first();
 }
 
-QString familyForName(const QString& name)
-{
+QString familyForName(const QString& name) {
     static const QHash<QString, QString> resources = {
         {QStringLiteral("MyriadPro-Semibold"), QStringLiteral(":/fonts/OpenSans-Semibold.ttf")},
     };
@@ -34,8 +33,7 @@ QString familyForName(const QString& name)
 
 } // namespace
 
-QFont fontWithName(const QString& name, int size)
-{
+QFont fontWithName(const QString& name, int size) {
     const QString family = familyForName(name);
     QFont font = family.isEmpty() ? QApplication::font() : QFont(family);
     if (!family.isEmpty())
@@ -44,20 +42,17 @@ QFont fontWithName(const QString& name, int size)
     return font;
 }
 
-QFont tabBarFont()
-{
+QFont tabBarFont() {
     QFont font = QApplication::font();
     font.setPixelSize(12);
     return font;
 }
 
-QFont titleFontLarge()
-{
+QFont titleFontLarge() {
     return fontWithName(QStringLiteral("MyriadPro-Semibold"), 32);
 }
 
-QFont titleFontMedium()
-{
+QFont titleFontMedium() {
     return fontWithName(QStringLiteral("MyriadPro-Semibold"), 14);
 }
 

@@ -3,13 +3,11 @@
 #include "platform/analytics/AnalyticsTracker.h"
 #include "platform/analytics/HitBuilder.h"
 
-AnalyticsTracker* AnalyticsScreen::tracker() const
-{
+AnalyticsTracker* AnalyticsScreen::tracker() const {
     return m_tracker ? m_tracker : Analytics::sharedInstance().defaultTracker();
 }
 
-void AnalyticsScreen::sendScreenView()
-{
+void AnalyticsScreen::sendScreenView() {
     AnalyticsTracker* target = tracker();
     if (!target || m_screenName.isEmpty())
         return;

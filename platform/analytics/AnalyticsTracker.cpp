@@ -16,20 +16,16 @@ constexpr qsizetype kMaxQueuedHits = 1000;
 } // namespace
 
 AnalyticsTracker::AnalyticsTracker(const QString& trackingId)
-    : m_trackingId(trackingId)
-{
-}
+    : m_trackingId(trackingId) {}
 
-void AnalyticsTracker::set(const QString& key, const QVariant& value)
-{
+void AnalyticsTracker::set(const QString& key, const QVariant& value) {
     if (value.isValid())
         m_fields.insert(key, value);
     else
         m_fields.remove(key);
 }
 
-void AnalyticsTracker::send(const QVariantMap& parameters)
-{
+void AnalyticsTracker::send(const QVariantMap& parameters) {
     QVariantMap hit = m_fields;
     hit.insert(parameters);
     hit.insert(AnalyticsFields::TrackingId, m_trackingId);
@@ -38,18 +34,14 @@ void AnalyticsTracker::send(const QVariantMap& parameters)
 }
 
 Analytics::Analytics()
-    : m_collectorURL(BuildSettings::current().analyticsCollectorURL)
-{
-}
+    : m_collectorURL(BuildSettings::current().analyticsCollectorURL) {}
 
-Analytics& Analytics::sharedInstance()
-{
+Analytics& Analytics::sharedInstance() {
     static Analytics analytics;
     return analytics;
 }
 
-AnalyticsTracker* Analytics::trackerWithTrackingId(const QString& trackingId)
-{
+AnalyticsTracker* Analytics::trackerWithTrackingId(const QString& trackingId) {
     for (const auto& tracker : m_trackers) {
         if (tracker->trackingId() == trackingId)
             return tracker.get();
@@ -61,8 +53,7 @@ AnalyticsTracker* Analytics::trackerWithTrackingId(const QString& trackingId)
     return made;
 }
 
-void Analytics::setDispatchInterval(double seconds)
-{
+void Analytics::setDispatchInterval(double seconds) {
     m_dispatchInterval = seconds;
     if (m_timer) {
         m_timer->invalidate();
@@ -71,13 +62,11 @@ void Analytics::setDispatchInterval(double seconds)
     armTimer();
 }
 
-void Analytics::setCollectorURL(const QString& url)
-{
+void Analytics::setCollectorURL(const QString& url) {
     m_collectorURL = url;
 }
 
-void Analytics::enqueue(const QVariantMap& hit)
-{
+void Analytics::enqueue(const QVariantMap& hit) {
     if (m_collectorURL.isEmpty())
         return;
     m_queue.append(hit);
@@ -86,15 +75,13 @@ void Analytics::enqueue(const QVariantMap& hit)
     armTimer();
 }
 
-void Analytics::armTimer()
-{
+void Analytics::armTimer() {
     if (m_timer || m_dispatchInterval <= 0)
         return;
     m_timer = Timer::scheduledTimer(m_dispatchInterval, true, [this](Timer&) { dispatch(); });
 }
 
-void Analytics::dispatch()
-{
+void Analytics::dispatch() {
     if (m_queue.isEmpty() || m_collectorURL.isEmpty())
         return;
     QVariantList batch;
@@ -103,8 +90,9 @@ void Analytics::dispatch()
     request.method = QStringLiteral("POST");
     request.url = QUrl(m_collectorURL);
     request.setValue("Content-Type", "application/json; charset=utf-8");
-    request.body = QJsonDocument(QJsonObject{{QStringLiteral("hits"), QJsonArray::fromVariantList(batch)}})
-                       .toJson(QJsonDocument::Compact);
+    request.body =
+        QJsonDocument(QJsonObject{{QStringLiteral("hits"), QJsonArray::fromVariantList(batch)}})
+            .toJson(QJsonDocument::Compact);
     // A failed batch goes back to the front of the queue for the next dispatch.
     HTTPClient::enqueueRequest(request, nullptr, [this, batch](const Error&) {
         QVariantList merged = batch;
@@ -115,8 +103,7 @@ void Analytics::dispatch()
     });
 }
 
-void Analytics::resetForTesting()
-{
+void Analytics::resetForTesting() {
     if (m_timer)
         m_timer->invalidate();
     m_timer.reset();

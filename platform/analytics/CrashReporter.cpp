@@ -24,8 +24,7 @@ char g_reportPrefix[4096];
 char g_header[512];
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
-void writeAll(int fd, const char* text, size_t length)
-{
+void writeAll(int fd, const char* text, size_t length) {
     while (length > 0) {
         const ssize_t written = ::write(fd, text, length);
         if (written <= 0)
@@ -36,8 +35,7 @@ void writeAll(int fd, const char* text, size_t length)
 }
 
 // Decimal digits of a non-negative value into out (at least 21 bytes); returns their count.
-size_t formatDecimal(unsigned long long value, char* out)
-{
+size_t formatDecimal(unsigned long long value, char* out) {
     char reversed[24];
     size_t n = 0;
     do {
@@ -49,14 +47,12 @@ size_t formatDecimal(unsigned long long value, char* out)
     return n;
 }
 
-void writeNumber(int fd, unsigned long long value)
-{
+void writeNumber(int fd, unsigned long long value) {
     char digits[24];
     writeAll(fd, digits, formatDecimal(value, digits));
 }
 
-void onFatalSignal(int signal)
-{
+void onFatalSignal(int signal) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     char path[sizeof(g_reportPrefix) + 64];
@@ -87,25 +83,20 @@ void onFatalSignal(int signal)
 } // namespace
 
 CrashReporter::CrashReporter()
-    : m_collectorURL(BuildSettings::current().crashCollectorURL)
-{
-}
+    : m_collectorURL(BuildSettings::current().crashCollectorURL) {}
 
-CrashReporter& CrashReporter::sharedReporter()
-{
+CrashReporter& CrashReporter::sharedReporter() {
     static CrashReporter reporter;
     return reporter;
 }
 
-QString CrashReporter::reportsDir()
-{
+QString CrashReporter::reportsDir() {
     const QString dir = Paths::dataDir() + QStringLiteral("/crashes");
     QDir().mkpath(dir);
     return dir;
 }
 
-QStringList CrashReporter::pendingReports()
-{
+QStringList CrashReporter::pendingReports() {
     QDir dir(reportsDir());
     QStringList paths;
     for (const QString& name : dir.entryList({QStringLiteral("*.crash")}, QDir::Files, QDir::Name))
@@ -113,8 +104,7 @@ QStringList CrashReporter::pendingReports()
     return paths;
 }
 
-void CrashReporter::startWithAPIKey(const QString& apiKey)
-{
+void CrashReporter::startWithAPIKey(const QString& apiKey) {
     if (m_started)
         return;
     m_started = true;
@@ -123,15 +113,14 @@ void CrashReporter::startWithAPIKey(const QString& apiKey)
     sendPendingReports();
 }
 
-void CrashReporter::installHandlers()
-{
+void CrashReporter::installHandlers() {
     const QByteArray prefix = QFile::encodeName(reportsDir() + QStringLiteral("/report-"));
     qstrncpy(g_reportPrefix, prefix.constData(), sizeof(g_reportPrefix));
-    const QByteArray header = QStringLiteral("application: %1 %2\npid: %3\n")
-                                  .arg(QCoreApplication::applicationName(),
-                                       QCoreApplication::applicationVersion())
-                                  .arg(QCoreApplication::applicationPid())
-                                  .toUtf8();
+    const QByteArray header =
+        QStringLiteral("application: %1 %2\npid: %3\n")
+            .arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion())
+            .arg(QCoreApplication::applicationPid())
+            .toUtf8();
     qstrncpy(g_header, header.constData(), sizeof(g_header));
     // backtrace() loads its unwinder on first use; do that now rather than inside the handler.
     void* warmup[1];
@@ -140,8 +129,7 @@ void CrashReporter::installHandlers()
         std::signal(signal, onFatalSignal);
 }
 
-void CrashReporter::sendPendingReports()
-{
+void CrashReporter::sendPendingReports() {
     if (m_collectorURL.isEmpty())
         return;
     for (const QString& path : pendingReports()) {
@@ -155,6 +143,7 @@ void CrashReporter::sendPendingReports()
         request.setValue("X-Crash-Reporter-Key", m_apiKey.toUtf8());
         request.body = file.readAll();
         HTTPClient::enqueueRequest(
-            request, [path](const HTTPResponse&, const QByteArray&) { QFile::remove(path); }, nullptr);
+            request, [path](const HTTPResponse&, const QByteArray&) { QFile::remove(path); },
+            nullptr);
     }
 }

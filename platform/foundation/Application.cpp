@@ -14,22 +14,19 @@
 namespace {
 Application* g_application = nullptr;
 
-QObject* makeDelegate(const QString& className)
-{
+QObject* makeDelegate(const QString& className) {
     const QMetaType type = QMetaType::fromName((className + u'*').toUtf8());
     const QMetaObject* meta = type.isValid() ? type.metaObject() : nullptr;
     return meta ? meta->newInstance() : nullptr;
 }
 } // namespace
 
-Application* Application::sharedApplication()
-{
+Application* Application::sharedApplication() {
     return g_application;
 }
 
 int Application::main(int argc, char* argv[], const QString& principalClassName,
-                      const QString& delegateClassName)
-{
+                      const QString& delegateClassName) {
     Q_UNUSED(principalClassName);
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qvr"));
@@ -65,7 +62,7 @@ int Application::main(int argc, char* argv[], const QString& principalClassName,
     Window window;
     application.m_window = &window;
     delegate->setWindow(&window);
-    delegate->didFinishLaunchingWithOptions(application, {});
+    delegate->didFinishLaunchingWithOptions(&application, {});
     window.show();
 
     const int status = QApplication::exec();

@@ -10,8 +10,8 @@ class ApplicationDelegate {
 public:
     virtual ~ApplicationDelegate() = default;
 
-    virtual bool didFinishLaunchingWithOptions(Application& application, const QVariantMap& options)
-    {
+    virtual bool didFinishLaunchingWithOptions(Application* application,
+                                               const QVariantMap& options) {
         return true;
     }
 

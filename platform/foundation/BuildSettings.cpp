@@ -9,21 +9,18 @@
 
 namespace {
 
-BuildSettings& storage()
-{
+BuildSettings& storage() {
     static BuildSettings settings;
     return settings;
 }
 
-QString text(const QSettings& ini, const char* key)
-{
+QString text(const QSettings& ini, const char* key) {
     return ini.value(QLatin1String(key)).toString().trimmed();
 }
 
 } // namespace
 
-BuildSettings BuildSettings::fromFile(const QString& path)
-{
+BuildSettings BuildSettings::fromFile(const QString& path) {
     QSettings ini(path, QSettings::IniFormat);
     BuildSettings s;
     s.sourceFile = path;
@@ -44,15 +41,13 @@ BuildSettings BuildSettings::fromFile(const QString& path)
         const QString trimmed = cert.trimmed();
         if (trimmed.isEmpty())
             continue;
-        s.extraCACertificates.append(QDir::isAbsolutePath(trimmed)
-                                         ? trimmed
-                                         : info.absoluteDir().filePath(trimmed));
+        s.extraCACertificates.append(
+            QDir::isAbsolutePath(trimmed) ? trimmed : info.absoluteDir().filePath(trimmed));
     }
     return s;
 }
 
-QString BuildSettings::locate(const QStringList& arguments)
-{
+QString BuildSettings::locate(const QStringList& arguments) {
     const qsizetype at = arguments.indexOf(QStringLiteral("--settings"));
     if (at >= 0 && at + 1 < arguments.size())
         return arguments.at(at + 1);
@@ -62,8 +57,8 @@ QString BuildSettings::locate(const QStringList& arguments)
     const QString user = Paths::configDir() + QStringLiteral("/settings.ini");
     if (QFileInfo::exists(user))
         return user;
-    const QString appDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                        : QDir::currentPath();
+    const QString appDir =
+        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
     for (const QString& candidate : {appDir + QStringLiteral("/../config/demo.ini"),
                                      QStringLiteral(QVR_SOURCE_DIR "/config/demo.ini")}) {
         if (QFileInfo::exists(candidate))
@@ -72,12 +67,10 @@ QString BuildSettings::locate(const QStringList& arguments)
     return {};
 }
 
-const BuildSettings& BuildSettings::current()
-{
+const BuildSettings& BuildSettings::current() {
     return storage();
 }
 
-void BuildSettings::setCurrent(const BuildSettings& settings)
-{
+void BuildSettings::setCurrent(const BuildSettings& settings) {
     storage() = settings;
 }

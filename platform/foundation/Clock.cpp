@@ -6,13 +6,11 @@
 
 namespace Clock {
 
-double now()
-{
+double now() {
     return TimeSource::current().now();
 }
 
-QDateTime currentDateTime()
-{
+QDateTime currentDateTime() {
     return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(now() * 1000.0)), Qt::UTC);
 }
 

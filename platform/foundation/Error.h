@@ -9,7 +9,8 @@ public:
     Error() = default;
     Error(QString domain, qint64 code, QVariantMap userInfo = {});
 
-    static Error errorWithDomain(const QString& domain, qint64 code, const QVariantMap& userInfo = {});
+    static Error errorWithDomain(const QString& domain, qint64 code,
+                                 const QVariantMap& userInfo = {});
 
     const QString& domain() const { return m_domain; }
     qint64 code() const { return m_code; }

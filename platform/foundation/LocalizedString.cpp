@@ -8,8 +8,7 @@
 
 namespace {
 
-QString unescape(const QString& text)
-{
+QString unescape(const QString& text) {
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -25,8 +24,7 @@ QString unescape(const QString& text)
 }
 
 // Lines of "key = value"; "#" starts a comment line; "\n" in a value is a line break.
-QHash<QString, QString> readTable(const QString& language)
-{
+QHash<QString, QString> readTable(const QString& language) {
     QHash<QString, QString> table;
     QFile file(QStringLiteral(":/strings/%1.strings").arg(language));
     if (!file.open(QIODevice::ReadOnly))
@@ -50,8 +48,7 @@ struct Tables {
     QHash<QString, QString> english;
 };
 
-Tables& tables()
-{
+Tables& tables() {
     static Tables t = [] {
         initResources();
         Tables made;
@@ -72,8 +69,7 @@ Tables& tables()
 
 } // namespace
 
-QString LocalizedString(const QString& key)
-{
+QString LocalizedString(const QString& key) {
     const Tables& t = tables();
     auto it = t.chosen.constFind(key);
     if (it != t.chosen.constEnd())
@@ -84,8 +80,7 @@ QString LocalizedString(const QString& key)
     return key;
 }
 
-QString formatString(const QString& text, const QStringList& arguments)
-{
+QString formatString(const QString& text, const QStringList& arguments) {
     QString out;
     qsizetype next = 0;
     qsizetype from = 0;
@@ -104,13 +99,11 @@ QString formatString(const QString& text, const QStringList& arguments)
 
 namespace LocalizedStrings {
 
-QString language()
-{
+QString language() {
     return tables().language;
 }
 
-void setLanguage(const QString& language)
-{
+void setLanguage(const QString& language) {
     Tables& t = tables();
     t.language = language;
     t.chosen = language == QStringLiteral("en") ? QHash<QString, QString>() : readTable(language);

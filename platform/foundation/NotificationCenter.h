@@ -22,7 +22,8 @@ public:
     static NotificationCenter& defaultCenter();
 
     // A null name or object matches every name or object.
-    void addObserver(const void* observer, const QString& name, const void* object, Handler handler);
+    void addObserver(const void* observer, const QString& name, const void* object,
+                     Handler handler);
     void removeObserver(const void* observer);
     void removeObserver(const void* observer, const QString& name, const void* object);
 

@@ -5,8 +5,7 @@
 
 namespace {
 
-QString ensure(QStandardPaths::StandardLocation base)
-{
+QString ensure(QStandardPaths::StandardLocation base) {
     const QString dir = QStandardPaths::writableLocation(base) + QStringLiteral("/qvr");
     QDir().mkpath(dir);
     return dir;
@@ -16,13 +15,11 @@ QString ensure(QStandardPaths::StandardLocation base)
 
 namespace Paths {
 
-QString configDir()
-{
+QString configDir() {
     return ensure(QStandardPaths::GenericConfigLocation);
 }
 
-QString dataDir()
-{
+QString dataDir() {
     return ensure(QStandardPaths::GenericDataLocation);
 }
 

@@ -2,13 +2,11 @@
 
 #include <QtGlobal>
 
-static void initQvrResources()
-{
+static void initQvrResources() {
     Q_INIT_RESOURCE(resources);
 }
 
-void initResources()
-{
+void initResources() {
     static const bool done = [] {
         initQvrResources();
         return true;

@@ -9,19 +9,16 @@
 
 SystemTimeSource::SystemTimeSource() = default;
 
-SystemTimeSource::~SystemTimeSource()
-{
+SystemTimeSource::~SystemTimeSource() {
     for (auto& [key, entry] : m_entries)
         delete entry.qtimer;
 }
 
-double SystemTimeSource::now() const
-{
+double SystemTimeSource::now() const {
     return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
 }
 
-void SystemTimeSource::schedule(const std::shared_ptr<Timer>& timer)
-{
+void SystemTimeSource::schedule(const std::shared_ptr<Timer>& timer) {
     auto* qtimer = new QTimer(&m_owner);
     qtimer->setTimerType(Qt::PreciseTimer);
     qtimer->setSingleShot(!timer->repeats());
@@ -38,8 +35,7 @@ void SystemTimeSource::schedule(const std::shared_ptr<Timer>& timer)
     qtimer->start();
 }
 
-void SystemTimeSource::unschedule(const Timer* timer)
-{
+void SystemTimeSource::unschedule(const Timer* timer) {
     auto it = m_entries.find(timer);
     if (it == m_entries.end())
         return;
@@ -55,15 +51,13 @@ namespace {
 TimeSource* g_current = nullptr;
 }
 
-TimeSource& TimeSource::current()
-{
+TimeSource& TimeSource::current() {
     if (g_current)
         return *g_current;
     static SystemTimeSource system;
     return system;
 }
 
-void TimeSource::setCurrent(TimeSource* source)
-{
+void TimeSource::setCurrent(TimeSource* source) {
     g_current = source;
 }

@@ -6,8 +6,7 @@
 
 namespace {
 
-std::unique_ptr<QSettings> openSettings()
-{
+std::unique_ptr<QSettings> openSettings() {
     return std::make_unique<QSettings>(Paths::configDir() + QStringLiteral("/defaults.ini"),
                                        QSettings::IniFormat);
 }
@@ -15,38 +14,31 @@ std::unique_ptr<QSettings> openSettings()
 } // namespace
 
 UserDefaults::UserDefaults()
-    : m_settings(openSettings())
-{
-}
+    : m_settings(openSettings()) {}
 
 UserDefaults::~UserDefaults() = default;
 
-UserDefaults& UserDefaults::standardUserDefaults()
-{
+UserDefaults& UserDefaults::standardUserDefaults() {
     static UserDefaults defaults;
     return defaults;
 }
 
-QVariant UserDefaults::objectForKey(const QString& key) const
-{
+QVariant UserDefaults::objectForKey(const QString& key) const {
     return m_settings->value(key);
 }
 
-QString UserDefaults::stringForKey(const QString& key) const
-{
+QString UserDefaults::stringForKey(const QString& key) const {
     const QVariant value = m_settings->value(key);
     if (!value.isValid() || !value.canConvert<QString>())
         return {};
     return value.toString();
 }
 
-bool UserDefaults::boolForKey(const QString& key) const
-{
+bool UserDefaults::boolForKey(const QString& key) const {
     return m_settings->value(key).toBool();
 }
 
-void UserDefaults::setObject(const QVariant& value, const QString& key)
-{
+void UserDefaults::setObject(const QVariant& value, const QString& key) {
     if (!value.isValid()) {
         removeObjectForKey(key);
         return;
@@ -54,18 +46,15 @@ void UserDefaults::setObject(const QVariant& value, const QString& key)
     m_settings->setValue(key, value);
 }
 
-void UserDefaults::removeObjectForKey(const QString& key)
-{
+void UserDefaults::removeObjectForKey(const QString& key) {
     m_settings->remove(key);
 }
 
-bool UserDefaults::synchronize()
-{
+bool UserDefaults::synchronize() {
     m_settings->sync();
     return m_settings->status() == QSettings::NoError;
 }
 
-void UserDefaults::resetForTesting()
-{
+void UserDefaults::resetForTesting() {
     m_settings = openSettings();
 }

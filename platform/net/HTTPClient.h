@@ -60,6 +60,10 @@ public:
     static QByteArray queryStringFromParameters(const QVariantMap& parameters);
     static bool parametersGoInQuery(const QString& method);
 
+    // The transfer time-out of requests built from now on (60 s unless changed).
+    static double defaultTimeoutInterval();
+    static void setDefaultTimeoutInterval(double seconds);
+
 private:
     QUrl m_baseURL;
     URLRequest m_defaults;

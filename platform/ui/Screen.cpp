@@ -5,8 +5,7 @@
 
 namespace Screen {
 
-double mainScreenScale()
-{
+double mainScreenScale() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->devicePixelRatio() : 1.0;
 }

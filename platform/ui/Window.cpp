@@ -10,8 +10,7 @@ Window::Window(QWidget* parent)
     : QWidget(parent)
     , m_layout(new QVBoxLayout(this))
     , m_activity(new QLabel(this))
-    , m_contentArea(new QWidget(this))
-{
+    , m_contentArea(new QWidget(this)) {
     setWindowTitle(QStringLiteral("QVR"));
     resize(1024, 768);
     setAutoFillBackground(true);
@@ -42,8 +41,7 @@ Window::Window(QWidget* parent)
     updateActivityIndicator();
 }
 
-void Window::setContentWidget(QWidget* content)
-{
+void Window::setContentWidget(QWidget* content) {
     if (m_content == content)
         return;
     delete m_content;
@@ -52,12 +50,11 @@ void Window::setContentWidget(QWidget* content)
         m_contentArea->layout()->addWidget(content);
 }
 
-bool Window::isActivityIndicatorShown() const
-{
+bool Window::isActivityIndicatorShown() const {
     return !m_activity->isHidden();
 }
 
-void Window::updateActivityIndicator()
-{
-    m_activity->setVisible(NetworkActivityIndicatorManager::sharedManager().isNetworkActivityIndicatorVisible());
+void Window::updateActivityIndicator() {
+    m_activity->setVisible(
+        NetworkActivityIndicatorManager::sharedManager().isNetworkActivityIndicatorVisible());
 }

@@ -7,28 +7,38 @@
 
 namespace {
 
-QByteArray reasonPhrase(int status)
-{
+QByteArray reasonPhrase(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
 } // namespace
 
-QByteArray FixtureServer::Request::header(const QByteArray& name) const
-{
+QByteArray FixtureServer::Request::header(const QByteArray& name) const {
     for (const auto& [key, value] : headers) {
         if (key.compare(name, Qt::CaseInsensitive) == 0)
             return value;
@@ -36,8 +46,7 @@ QByteArray FixtureServer::Request::header(const QByteArray& name) const
     return {};
 }
 
-bool FixtureServer::Request::hasHeader(const QByteArray& name) const
-{
+bool FixtureServer::Request::hasHeader(const QByteArray& name) const {
     for (const auto& entry : headers) {
         if (entry.first.compare(name, Qt::CaseInsensitive) == 0)
             return true;
@@ -45,63 +54,59 @@ bool FixtureServer::Request::hasHeader(const QByteArray& name) const
     return false;
 }
 
-QUrlQuery FixtureServer::Request::form() const
-{
+QUrlQuery FixtureServer::Request::form() const {
     return QUrlQuery(QString::fromLatin1(body));
 }
 
-FixtureServer::Response FixtureServer::Response::json(const QByteArray& body, int status)
-{
+FixtureServer::Response& FixtureServer::Response::withHeader(const QByteArray& name,
+                                                             const QByteArray& value) {
+    headers.append(qMakePair(name, value));
+    return *this;
+}
+
+FixtureServer::Response FixtureServer::Response::json(const QByteArray& body, int status) {
     Response r;
     r.status = status;
     r.body = body;
-    r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8")));
+    r.withHeader("Content-Type", "application/json; charset=utf-8");
     return r;
 }
 
-FixtureServer::Response FixtureServer::Response::text(const QByteArray& body, int status)
-{
+FixtureServer::Response FixtureServer::Response::text(const QByteArray& body, int status) {
     Response r;
     r.status = status;
     r.body = body;
-    r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/plain; charset=utf-8")));
+    r.withHeader("Content-Type", "text/plain; charset=utf-8");
     return r;
 }
 
 FixtureServer::FixtureServer(QObject* parent)
-    : QObject(parent)
-{
+    : QObject(parent) {
     connect(&m_server, &QTcpServer::newConnection, this, &FixtureServer::onConnection);
     m_server.listen(QHostAddress::LocalHost, 0);
 }
 
-FixtureServer::~FixtureServer()
-{
+FixtureServer::~FixtureServer() {
     m_server.close();
 }
 
-QString FixtureServer::baseURL() const
-{
+QString FixtureServer::baseURL() const {
     return QStringLiteral("http://127.0.0.1:%1").arg(port());
 }
 
-void FixtureServer::on(const QString& path, const Response& response)
-{
+void FixtureServer::on(const QString& path, const Response& response) {
     m_handlers.insert(path, [response](const Request&) { return response; });
 }
 
-void FixtureServer::on(const QString& path, Handler handler)
-{
+void FixtureServer::on(const QString& path, Handler handler) {
     m_handlers.insert(path, std::move(handler));
 }
 
-void FixtureServer::enqueue(const QString& path, const Response& response)
-{
+void FixtureServer::enqueue(const QString& path, const Response& response) {
     m_queued[path].append(response);
 }
 
-QList<FixtureServer::Request> FixtureServer::requestsTo(const QString& path) const
-{
+QList<FixtureServer::Request> FixtureServer::requestsTo(const QString& path) const {
     QList<Request> found;
     for (const Request& request : m_requests) {
         if (request.path == path)
@@ -110,8 +115,7 @@ QList<FixtureServer::Request> FixtureServer::requestsTo(const QString& path) con
     return found;
 }
 
-void FixtureServer::onConnection()
-{
+void FixtureServer::onConnection() {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
@@ -122,8 +126,7 @@ void FixtureServer::onConnection()
     }
 }
 
-void FixtureServer::onReadyRead(QTcpSocket* socket)
-{
+void FixtureServer::onReadyRead(QTcpSocket* socket) {
     QByteArray& buffer = m_buffers[socket];
     buffer.append(socket->readAll());
     while (true) {
@@ -159,8 +162,7 @@ void FixtureServer::onReadyRead(QTcpSocket* socket)
     }
 }
 
-FixtureServer::Response FixtureServer::responseFor(const Request& request)
-{
+FixtureServer::Response FixtureServer::responseFor(const Request& request) {
     auto queued = m_queued.find(request.path);
     if (queued != m_queued.end() && !queued->isEmpty())
         return queued->takeFirst();
@@ -172,8 +174,7 @@ FixtureServer::Response FixtureServer::responseFor(const Request& request)
     return Response::text("no fixture for this path", 404);
 }
 
-void FixtureServer::answer(QTcpSocket* socket, const Request& request)
-{
+void FixtureServer::answer(QTcpSocket* socket, const Request& request) {
     const Response response = responseFor(request);
     if (response.hang)
         return;
@@ -192,8 +193,7 @@ void FixtureServer::answer(QTcpSocket* socket, const Request& request)
     });
 }
 
-void FixtureServer::write(QTcpSocket* socket, const Response& response)
-{
+void FixtureServer::write(QTcpSocket* socket, const Response& response) {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
                       reasonPhrase(response.status) + "\r\n";
     head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";

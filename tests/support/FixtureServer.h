@@ -21,7 +21,7 @@ class FixtureServer : public QObject {
 public:
     struct Request {
         QByteArray method;
-        QString path;  // decoded, without the query
+        QString path;      // decoded, without the query
         QByteArray target; // as sent: path and query
         QUrlQuery query;
         QList<QPair<QByteArray, QByteArray>> headers;
@@ -41,6 +41,8 @@ public:
         qint64 cutBodyAfter = -1; // close the connection after this many body bytes
         bool hang = false;        // never answer
         bool closeAtOnce = false; // close the connection without answering
+
+        Response& withHeader(const QByteArray& name, const QByteArray& value);
 
         static Response json(const QByteArray& body, int status = 200);
         static Response text(const QByteArray& body, int status = 200);

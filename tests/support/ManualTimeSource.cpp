@@ -5,13 +5,11 @@
 #include <algorithm>
 
 ManualTimeSource::ManualTimeSource(double start)
-    : m_now(start)
-{
+    : m_now(start) {
     TimeSource::setCurrent(this);
 }
 
-ManualTimeSource::~ManualTimeSource()
-{
+ManualTimeSource::~ManualTimeSource() {
     TimeSource::setCurrent(nullptr);
     // Timers left behind must not call back into a source that is gone.
     std::vector<Entry> left;
@@ -20,18 +18,15 @@ ManualTimeSource::~ManualTimeSource()
         entry.timer->invalidate();
 }
 
-void ManualTimeSource::schedule(const std::shared_ptr<Timer>& timer)
-{
+void ManualTimeSource::schedule(const std::shared_ptr<Timer>& timer) {
     m_entries.push_back({timer, m_now + timer->interval(), m_order++});
 }
 
-void ManualTimeSource::unschedule(const Timer* timer)
-{
+void ManualTimeSource::unschedule(const Timer* timer) {
     std::erase_if(m_entries, [timer](const Entry& e) { return e.timer.get() == timer; });
 }
 
-double ManualTimeSource::nextFireTime() const
-{
+double ManualTimeSource::nextFireTime() const {
     if (m_entries.empty())
         return -1;
     return std::min_element(m_entries.begin(), m_entries.end(),
@@ -39,13 +34,13 @@ double ManualTimeSource::nextFireTime() const
         ->fireAt;
 }
 
-void ManualTimeSource::advance(double seconds)
-{
+void ManualTimeSource::advance(double seconds) {
     const double target = m_now + seconds;
     while (true) {
-        auto due = std::min_element(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {
-            return a.fireAt < b.fireAt || (a.fireAt == b.fireAt && a.order < b.order);
-        });
+        auto due = std::min_element(
+            m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {
+                return a.fireAt < b.fireAt || (a.fireAt == b.fireAt && a.order < b.order);
+            });
         if (due == m_entries.end() || due->fireAt > target + 1e-9)
             break;
         const std::shared_ptr<Timer> timer = due->timer;

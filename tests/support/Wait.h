@@ -5,9 +5,7 @@
 #include <QEventLoop>
 
 // Runs the event loop until the condition holds or the time is up; returns the condition.
-template <typename Condition>
-bool waitFor(Condition condition, int timeoutMs = 5000)
-{
+template <typename Condition> bool waitFor(Condition condition, int timeoutMs = 5000) {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
         if (deadline.hasExpired())

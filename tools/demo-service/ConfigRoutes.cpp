@@ -6,8 +6,7 @@
 
 namespace ConfigRoutes {
 
-void install(DemoService& service)
-{
+void install(DemoService& service) {
     service.server().route(
         QStringLiteral("/urls.json"), QHttpServerRequest::Method::Get,
         [&service](const QHttpServerRequest& request) {
@@ -26,7 +25,8 @@ void install(DemoService& service)
                 {QStringLiteral("helpURL"), base + QStringLiteral("/help/")},
                 {QStringLiteral("helpPath"), QStringLiteral("helptext.json")},
                 {QStringLiteral("authenticationPath"), QStringLiteral("/api/auth/login")},
-                {QStringLiteral("sessionVerificationPath"), QStringLiteral("/api/auth/verify/session")},
+                {QStringLiteral("sessionVerificationPath"),
+                 QStringLiteral("/api/auth/verify/session")},
                 {QStringLiteral("subscriptionVerificationPath"),
                  QStringLiteral("/api/auth/verify/subscription")},
                 {QStringLiteral("logOutPath"), QStringLiteral("/api/auth/logout")},

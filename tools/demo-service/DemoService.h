@@ -38,9 +38,9 @@ public:
     bool hasClientToken(const QHttpServerRequest& request) const;
     static QHttpServerResponse unauthorized();
     static QHttpServerResponse notFound();
-    static QHttpServerResponse json(const QJsonValue& value,
-                                    QHttpServerResponder::StatusCode status =
-                                        QHttpServerResponder::StatusCode::Ok);
+    static QHttpServerResponse
+    json(const QJsonValue& value,
+         QHttpServerResponder::StatusCode status = QHttpServerResponder::StatusCode::Ok);
 
     static bool constantTimeEquals(const QByteArray& a, const QByteArray& b);
 

@@ -17,8 +17,7 @@ struct Outcome {
 };
 
 Outcome run(const HTTPClient& client, const QString& method, const QString& path,
-            const QVariantMap& parameters = {})
-{
+            const QVariantMap& parameters = {}) {
     Outcome outcome;
     HTTPClient::enqueueRequest(
         client.requestWithMethod(method, path, parameters),
@@ -37,8 +36,7 @@ Outcome run(const HTTPClient& client, const QString& method, const QString& path
 
 } // namespace
 
-TEST(HTTPClient, UrlResolution)
-{
+TEST(HTTPClient, UrlResolution) {
     struct Case {
         const char* base;
         const char* path;
@@ -59,10 +57,10 @@ TEST(HTTPClient, UrlResolution)
     }
 }
 
-TEST(HTTPClient, EncodingOfParameters)
-{
+TEST(HTTPClient, EncodingOfParameters) {
     const HTTPClient client(QUrl("http://127.0.0.1:1/base/"));
-    const QVariantMap parameters{{"b", "x y&z=1"}, {"a", 25}, {"name", QString::fromUtf8("Ærø?/+")}};
+    const QVariantMap parameters{
+        {"b", "x y&z=1"}, {"a", 25}, {"name", QString::fromUtf8("Ærø?/+")}};
 
     const URLRequest get = client.requestWithMethod("GET", "list", parameters);
     EXPECT_EQ(get.url.toString(QUrl::FullyEncoded),
@@ -76,8 +74,7 @@ TEST(HTTPClient, EncodingOfParameters)
     EXPECT_EQ(post.value("Content-Type"), "application/x-www-form-urlencoded; charset=utf-8");
 }
 
-TEST(HTTPClient, OutcomesAgainstAServer)
-{
+TEST(HTTPClient, OutcomesAgainstAServer) {
     FixtureServer server;
     server.on("/ok", FixtureServer::Response::json("[]"));
     server.on("/missing", FixtureServer::Response::text("nope", 404));
@@ -113,8 +110,7 @@ TEST(HTTPClient, OutcomesAgainstAServer)
     EXPECT_EQ(closedAtOnce.error.code(), NSURLErrorNetworkConnectionLost);
 }
 
-TEST(HTTPClient, RefusedAndTimedOut)
-{
+TEST(HTTPClient, RefusedAndTimedOut) {
     quint16 freePort = 0;
     {
         FixtureServer probe;
@@ -141,8 +137,7 @@ TEST(HTTPClient, RefusedAndTimedOut)
     EXPECT_EQ(outcome.error.code(), NSURLErrorTimedOut);
 }
 
-TEST(HTTPClient, BadBaseURLFailsWithBadURL)
-{
+TEST(HTTPClient, BadBaseURLFailsWithBadURL) {
     const HTTPClient client{QUrl()};
     Outcome outcome = run(client, "GET", "series");
     EXPECT_EQ(outcome.error.domain(), NSURLErrorDomain);

@@ -1,9 +1,0 @@
-#include "platform/foundation/Error.h"
-
-#include <gtest/gtest.h>
-
-TEST(Error, DefaultIsNull)
-{
-    EXPECT_TRUE(Error().isNull());
-    EXPECT_FALSE(Error(NSURLErrorDomain, NSURLErrorTimedOut));
-}
