@@ -2,17 +2,27 @@
 
 #include <gtest/gtest.h>
 
-#include <tuple>
+#include <ostream>
 
-using DebugText = std::tuple<int, unsigned int, double, double, const char*>;
+struct DebugText {
+    int playbackState;
+    unsigned int loadState;
+    double currentTime;
+    double playableDuration;
+    const char* text;
+};
+
+void PrintTo(const DebugText& c, std::ostream* out) {
+    *out << "state " << c.playbackState << " load " << c.loadState;
+}
 
 class PlayerStateText : public testing::TestWithParam<DebugText> {};
 
 TEST_P(PlayerStateText, IsOneLine) {
-    const auto& [playbackState, loadState, currentTime, playableDuration, text] = GetParam();
-    EXPECT_EQ(DebugUtils::PlayerStateToDebugTextWithPlaybackState(playbackState, loadState,
-                                                                  currentTime, playableDuration),
-              QString::fromUtf8(text));
+    const DebugText& c = GetParam();
+    EXPECT_EQ(DebugUtils::PlayerStateToDebugTextWithPlaybackState(
+                  c.playbackState, c.loadState, c.currentTime, c.playableDuration),
+              QString::fromUtf8(c.text));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -73,6 +74,11 @@ struct IntervalCase {
     CaptionTiming timing;
     double seconds;
 };
+
+void PrintTo(const IntervalCase& c, std::ostream* out) {
+    *out << '"' << c.expression << "\" at rates " << c.timing.frameRate << "/" << c.timing.tickRate
+         << "/" << c.timing.subFrameRate;
+}
 
 class Interval : public testing::TestWithParam<IntervalCase> {};
 
