@@ -76,8 +76,8 @@ struct IntervalCase {
 };
 
 void PrintTo(const IntervalCase& c, std::ostream* out) {
-    *out << '"' << c.expression << "\" at rates " << c.timing.frameRate << "/" << c.timing.tickRate
-         << "/" << c.timing.subFrameRate;
+    *out << "[" << c.expression << "] rates " << c.timing.frameRate << " " << c.timing.tickRate
+         << " " << c.timing.subFrameRate;
 }
 
 class Interval : public testing::TestWithParam<IntervalCase> {};
