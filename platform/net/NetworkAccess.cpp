@@ -11,8 +11,7 @@
 
 namespace {
 
-void trustExtraCertificates()
-{
+void trustExtraCertificates() {
     if (!QSslSocket::supportsSsl())
         return;
     QList<QSslCertificate> extra;
@@ -29,8 +28,7 @@ void trustExtraCertificates()
 
 namespace NetworkAccess {
 
-QNetworkAccessManager& manager()
-{
+QNetworkAccessManager& manager() {
     // Never deleted: replies may still be finishing while statics are torn down.
     static QNetworkAccessManager* nam = [] {
         trustExtraCertificates();
