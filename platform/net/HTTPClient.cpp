@@ -17,7 +17,8 @@ struct HTTPOperation::State {
     bool cancelled = false;
 };
 
-void HTTPOperation::cancel() {
+void HTTPOperation::cancel()
+{
     if (!m_state || m_state->cancelled)
         return;
     m_state->cancelled = true;
@@ -25,7 +26,8 @@ void HTTPOperation::cancel() {
         m_state->reply->abort();
 }
 
-bool HTTPOperation::isCancelled() const {
+bool HTTPOperation::isCancelled() const
+{
     return m_state && m_state->cancelled;
 }
 
@@ -33,11 +35,13 @@ namespace {
 
 using OperationState = std::shared_ptr<HTTPOperation::State>;
 
-QByteArray encode(const QString& text, const QByteArray& keep = {}) {
+QByteArray encode(const QString& text, const QByteArray& keep = {})
+{
     return QUrl::toPercentEncoding(text, keep);
 }
 
-QString valueText(const QVariant& value) {
+QString valueText(const QVariant& value)
+{
     switch (value.typeId()) {
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
@@ -49,7 +53,8 @@ QString valueText(const QVariant& value) {
     }
 }
 
-void appendPairs(QList<QByteArray>& pairs, const QString& key, const QVariant& value) {
+void appendPairs(QList<QByteArray>& pairs, const QString& key, const QVariant& value)
+{
     if (value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList) {
         for (const QVariant& element : value.toList())
             appendPairs(pairs, key + QStringLiteral("[]"), element);
@@ -65,7 +70,8 @@ void appendPairs(QList<QByteArray>& pairs, const QString& key, const QVariant& v
 }
 
 Error transportError(QNetworkReply::NetworkError code, const QUrl& url, const QString& text,
-                     bool timedOut) {
+                     bool timedOut)
+{
     qint64 mapped = NSURLErrorUnknown;
     if (timedOut) {
         mapped = NSURLErrorTimedOut;
@@ -103,27 +109,27 @@ Error transportError(QNetworkReply::NetworkError code, const QUrl& url, const QS
             break;
         }
     }
-    return Error(
-        NSURLErrorDomain, mapped,
-        {{NSLocalizedDescriptionKey, timedOut ? QStringLiteral("The request timed out.") : text},
-         {NSURLErrorFailingURLErrorKey, url}});
+    return Error(NSURLErrorDomain, mapped,
+                 {{NSLocalizedDescriptionKey, timedOut ? QStringLiteral("The request timed out.") : text},
+                  {NSURLErrorFailingURLErrorKey, url}});
 }
 
-Error statusError(const HTTPResponse& response, const QByteArray& body) {
+Error statusError(const HTTPResponse& response, const QByteArray& body)
+{
     QVariantMap headers;
     for (const auto& [key, value] : response.headers)
         headers.insert(QString::fromLatin1(key), QString::fromLatin1(value));
-    return Error(
-        HTTPClientErrorDomain, NSURLErrorBadServerResponse,
-        {{NSLocalizedDescriptionKey,
-          QStringLiteral("Expected status code in (200-299), got %1").arg(response.statusCode)},
-         {NSURLErrorFailingURLErrorKey, response.url},
-         {HTTPResponseStatusCodeKey, response.statusCode},
-         {HTTPResponseHeadersKey, headers},
-         {HTTPResponseBodyKey, body}});
+    return Error(HTTPClientErrorDomain, NSURLErrorBadServerResponse,
+                 {{NSLocalizedDescriptionKey,
+                   QStringLiteral("Expected status code in (200-299), got %1").arg(response.statusCode)},
+                  {NSURLErrorFailingURLErrorKey, response.url},
+                  {HTTPResponseStatusCodeKey, response.statusCode},
+                  {HTTPResponseHeadersKey, headers},
+                  {HTTPResponseBodyKey, body}});
 }
 
-void failLater(const OperationState& state, HTTPClient::Failure failure, Error error) {
+void failLater(const OperationState& state, HTTPClient::Failure failure, Error error)
+{
     if (!failure)
         return;
     QMetaObject::invokeMethod(
@@ -136,7 +142,8 @@ void failLater(const OperationState& state, HTTPClient::Failure failure, Error e
 }
 
 void send(const OperationState& state, const URLRequest& request, HTTPClient::Success success,
-          HTTPClient::Failure failure) {
+          HTTPClient::Failure failure)
+{
     if (state->cancelled)
         return;
     if (!request.url.isValid() || request.url.scheme().isEmpty() || request.url.host().isEmpty()) {
@@ -159,8 +166,7 @@ void send(const OperationState& state, const URLRequest& request, HTTPClient::Su
 
     auto* watchdog = new QTimer(reply);
     watchdog->setSingleShot(true);
-    watchdog->setInterval(
-        std::chrono::milliseconds(std::llround(request.timeoutInterval * 1000.0)));
+    watchdog->setInterval(std::chrono::milliseconds(std::llround(request.timeoutInterval * 1000.0)));
     auto timedOut = std::make_shared<bool>(false);
     QObject::connect(watchdog, &QTimer::timeout, reply, [reply, timedOut] {
         *timedOut = true;
@@ -171,55 +177,58 @@ void send(const OperationState& state, const URLRequest& request, HTTPClient::Su
     QObject::connect(reply, &QNetworkReply::uploadProgress, watchdog, restart);
     watchdog->start();
 
-    QObject::connect(
-        reply, &QNetworkReply::finished, reply,
-        [reply, state, timedOut, success = std::move(success), failure = std::move(failure)] {
-            reply->deleteLater();
-            NetworkActivityIndicatorManager::sharedManager().decrementActivityCount();
-            if (state->cancelled)
-                return;
-            const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
-            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-            const bool transportFailed =
-                *timedOut || (!status.isValid() && reply->error() != QNetworkReply::NoError);
-            if (transportFailed) {
-                if (failure)
-                    failure(transportError(reply->error(), reply->url(), reply->errorString(),
-                                           *timedOut));
-                return;
-            }
-            HTTPResponse response;
-            response.statusCode = status.toInt();
-            response.url = reply->url();
-            response.headers = reply->rawHeaderPairs();
-            // A status line with a body cut short is still a lost connection.
-            if (reply->error() == QNetworkReply::RemoteHostClosedError) {
-                if (failure)
-                    failure(
-                        transportError(reply->error(), reply->url(), reply->errorString(), false));
-                return;
-            }
-            if (response.statusCode < 200 || response.statusCode > 299) {
-                if (failure)
-                    failure(statusError(response, body));
-                return;
-            }
-            if (success)
-                success(response, body);
-        });
+    QObject::connect(reply, &QNetworkReply::finished, reply,
+                     [reply, state, timedOut, success = std::move(success),
+                      failure = std::move(failure)] {
+                         reply->deleteLater();
+                         NetworkActivityIndicatorManager::sharedManager().decrementActivityCount();
+                         if (state->cancelled)
+                             return;
+                         const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
+                         const QVariant status =
+                             reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+                         const bool transportFailed =
+                             *timedOut || (!status.isValid() && reply->error() != QNetworkReply::NoError);
+                         if (transportFailed) {
+                             if (failure)
+                                 failure(transportError(reply->error(), reply->url(),
+                                                        reply->errorString(), *timedOut));
+                             return;
+                         }
+                         HTTPResponse response;
+                         response.statusCode = status.toInt();
+                         response.url = reply->url();
+                         response.headers = reply->rawHeaderPairs();
+                         // A status line with a body cut short is still a lost connection.
+                         if (reply->error() == QNetworkReply::RemoteHostClosedError) {
+                             if (failure)
+                                 failure(transportError(reply->error(), reply->url(),
+                                                        reply->errorString(), false));
+                             return;
+                         }
+                         if (response.statusCode < 200 || response.statusCode > 299) {
+                             if (failure)
+                                 failure(statusError(response, body));
+                             return;
+                         }
+                         if (success)
+                             success(response, body);
+                     });
 }
 
 } // namespace
 
 HTTPClient::HTTPClient(const QUrl& baseURL)
-    : m_baseURL(normalizedBaseURL(baseURL)) {
+    : m_baseURL(normalizedBaseURL(baseURL))
+{
     m_defaults.setValue("Accept-Language", "en;q=1");
     m_defaults.setValue("User-Agent", "qvr/1.0");
 }
 
 HTTPClient::~HTTPClient() = default;
 
-void HTTPClient::setDefaultHeader(const QByteArray& header, const QString& value) {
+void HTTPClient::setDefaultHeader(const QByteArray& header, const QString& value)
+{
     if (value.isNull()) {
         m_defaults.headers.removeIf([&](const auto& entry) {
             return entry.first.compare(header, Qt::CaseInsensitive) == 0;
@@ -229,11 +238,13 @@ void HTTPClient::setDefaultHeader(const QByteArray& header, const QString& value
     m_defaults.setValue(header, value.toUtf8());
 }
 
-QByteArray HTTPClient::defaultValueForHeader(const QByteArray& header) const {
+QByteArray HTTPClient::defaultValueForHeader(const QByteArray& header) const
+{
     return m_defaults.value(header);
 }
 
-QUrl HTTPClient::normalizedBaseURL(const QUrl& url) {
+QUrl HTTPClient::normalizedBaseURL(const QUrl& url)
+{
     QUrl normalized = url;
     const QString path = normalized.path();
     if (!path.isEmpty() && !path.endsWith(u'/'))
@@ -241,26 +252,30 @@ QUrl HTTPClient::normalizedBaseURL(const QUrl& url) {
     return normalized;
 }
 
-QUrl HTTPClient::URLForPath(const QUrl& baseURL, const QString& path) {
+QUrl HTTPClient::URLForPath(const QUrl& baseURL, const QString& path)
+{
     if (!baseURL.isValid() || baseURL.isEmpty())
         return {};
     return normalizedBaseURL(baseURL).resolved(QUrl(path));
 }
 
-QByteArray HTTPClient::queryStringFromParameters(const QVariantMap& parameters) {
+QByteArray HTTPClient::queryStringFromParameters(const QVariantMap& parameters)
+{
     QList<QByteArray> pairs;
     for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
         appendPairs(pairs, it.key(), it.value());
     return pairs.join('&');
 }
 
-bool HTTPClient::parametersGoInQuery(const QString& method) {
+bool HTTPClient::parametersGoInQuery(const QString& method)
+{
     return method == QLatin1String("GET") || method == QLatin1String("HEAD") ||
            method == QLatin1String("DELETE");
 }
 
 URLRequest HTTPClient::requestWithMethod(const QString& method, const QString& path,
-                                         const QVariantMap& parameters) const {
+                                         const QVariantMap& parameters) const
+{
     URLRequest request = m_defaults;
     request.method = method;
     request.url = URLForPath(m_baseURL, path);
@@ -280,7 +295,8 @@ URLRequest HTTPClient::requestWithMethod(const QString& method, const QString& p
 }
 
 HTTPOperation HTTPClient::enqueueRequest(const URLRequest& request, Success success,
-                                         Failure failure) {
+                                         Failure failure)
+{
     HTTPOperation operation;
     operation.m_state = std::make_shared<HTTPOperation::State>();
     const OperationState state = operation.m_state;
@@ -299,13 +315,15 @@ HTTPOperation HTTPClient::enqueueRequest(const URLRequest& request, Success succ
 }
 
 void HTTPClient::getPath(const QString& path, const QVariantMap& parameters, Success success,
-                         Failure failure) const {
+                         Failure failure) const
+{
     enqueueRequest(requestWithMethod(QStringLiteral("GET"), path, parameters), std::move(success),
                    std::move(failure));
 }
 
 void HTTPClient::postPath(const QString& path, const QVariantMap& parameters, Success success,
-                          Failure failure) const {
+                          Failure failure) const
+{
     enqueueRequest(requestWithMethod(QStringLiteral("POST"), path, parameters), std::move(success),
                    std::move(failure));
 }

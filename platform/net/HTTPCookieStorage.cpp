@@ -13,26 +13,30 @@ public:
 
     QList<QNetworkCookie> all() const { return allCookies(); }
 
-    bool setCookiesFromUrl(const QList<QNetworkCookie>& cookieList, const QUrl& url) override {
+    bool setCookiesFromUrl(const QList<QNetworkCookie>& cookieList, const QUrl& url) override
+    {
         const bool changed = QNetworkCookieJar::setCookiesFromUrl(cookieList, url);
         if (changed)
             save();
         return changed;
     }
 
-    bool deleteCookie(const QNetworkCookie& cookie) override {
+    bool deleteCookie(const QNetworkCookie& cookie) override
+    {
         const bool deleted = QNetworkCookieJar::deleteCookie(cookie);
         if (deleted)
             save();
         return deleted;
     }
 
-    void clear() {
+    void clear()
+    {
         setAllCookies({});
         save();
     }
 
-    void load() {
+    void load()
+    {
         setAllCookies({});
         QFile file(filePath());
         if (!file.open(QIODevice::ReadOnly))
@@ -54,7 +58,8 @@ private:
     static QString filePath() { return Paths::dataDir() + QStringLiteral("/cookies"); }
 
     // Session cookies end with the process, as in any browser; the rest are written at once.
-    void save() const {
+    void save() const
+    {
         QSaveFile file(filePath());
         if (!file.open(QIODevice::WriteOnly))
             return;
@@ -70,37 +75,47 @@ private:
 };
 
 HTTPCookieStorage::HTTPCookieStorage()
-    : m_jar(new Jar) {}
+    : m_jar(new Jar)
+{
+}
 
-HTTPCookieStorage& HTTPCookieStorage::sharedStorage() {
+HTTPCookieStorage& HTTPCookieStorage::sharedStorage()
+{
     static HTTPCookieStorage storage;
     return storage;
 }
 
-QList<QNetworkCookie> HTTPCookieStorage::cookies() const {
+QList<QNetworkCookie> HTTPCookieStorage::cookies() const
+{
     return m_jar->all();
 }
 
-QList<QNetworkCookie> HTTPCookieStorage::cookiesForURL(const QUrl& url) const {
+QList<QNetworkCookie> HTTPCookieStorage::cookiesForURL(const QUrl& url) const
+{
     return m_jar->cookiesForUrl(url);
 }
 
-void HTTPCookieStorage::setCookie(const QNetworkCookie& cookie, const QUrl& url) {
+void HTTPCookieStorage::setCookie(const QNetworkCookie& cookie, const QUrl& url)
+{
     m_jar->setCookiesFromUrl({cookie}, url);
 }
 
-void HTTPCookieStorage::deleteCookie(const QNetworkCookie& cookie) {
+void HTTPCookieStorage::deleteCookie(const QNetworkCookie& cookie)
+{
     m_jar->deleteCookie(cookie);
 }
 
-void HTTPCookieStorage::deleteAllCookies() {
+void HTTPCookieStorage::deleteAllCookies()
+{
     m_jar->clear();
 }
 
-QNetworkCookieJar* HTTPCookieStorage::cookieJar() const {
+QNetworkCookieJar* HTTPCookieStorage::cookieJar() const
+{
     return m_jar;
 }
 
-void HTTPCookieStorage::resetForTesting() {
+void HTTPCookieStorage::resetForTesting()
+{
     m_jar->load();
 }

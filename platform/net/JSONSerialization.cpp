@@ -4,7 +4,8 @@
 
 namespace JSONSerialization {
 
-QJsonDocument documentWithData(const QByteArray& data, Error* error) {
+QJsonDocument documentWithData(const QByteArray& data, Error* error)
+{
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
     if (parseError.error == QJsonParseError::NoError && (document.isObject() || document.isArray()))
@@ -13,18 +14,18 @@ QJsonDocument documentWithData(const QByteArray& data, Error* error) {
         const QString reason = parseError.error == QJsonParseError::NoError
                                    ? QStringLiteral("JSON text did not start with array or object")
                                    : parseError.errorString();
-        *error =
-            Error(NSCocoaErrorDomain, NSPropertyListReadCorruptError,
-                  {{NSLocalizedDescriptionKey,
-                    QStringLiteral("The data couldn't be read because it isn't in the correct "
-                                   "format.")},
-                   {QStringLiteral("NSDebugDescription"),
-                    QStringLiteral("%1 around character %2.").arg(reason).arg(parseError.offset)}});
+        *error = Error(NSCocoaErrorDomain, NSPropertyListReadCorruptError,
+                       {{NSLocalizedDescriptionKey,
+                         QStringLiteral("The data couldn't be read because it isn't in the correct "
+                                        "format.")},
+                        {QStringLiteral("NSDebugDescription"),
+                         QStringLiteral("%1 around character %2.").arg(reason).arg(parseError.offset)}});
     }
     return {};
 }
 
-QVariant JSONObjectWithData(const QByteArray& data, Error* error) {
+QVariant JSONObjectWithData(const QByteArray& data, Error* error)
+{
     const QJsonDocument document = documentWithData(data, error);
     if (document.isNull())
         return {};

@@ -10,12 +10,14 @@ namespace MappingLog {
 
 namespace {
 
-QHash<QString, Level>& levels() {
+QHash<QString, Level>& levels()
+{
     static QHash<QString, Level> table;
     return table;
 }
 
-QString rulesFor(const QString& category, Level level) {
+QString rulesFor(const QString& category, Level level)
+{
     const bool debug = level >= Level::Debug;
     const bool info = level >= Level::Info;
     const bool warning = level >= Level::Warning;
@@ -27,7 +29,8 @@ QString rulesFor(const QString& category, Level level) {
 
 } // namespace
 
-void configureByName(const QString& component, Level level) {
+void configureByName(const QString& component, Level level)
+{
     if (component == QLatin1String("*"))
         levels().clear();
     levels().insert(component, level);
@@ -41,7 +44,8 @@ void configureByName(const QString& component, Level level) {
     QLoggingCategory::setFilterRules(rules.join(u'\n'));
 }
 
-Level levelForComponent(const QString& component) {
+Level levelForComponent(const QString& component)
+{
     const auto it = levels().constFind(component);
     if (it != levels().constEnd())
         return *it;

@@ -11,7 +11,8 @@
 
 namespace {
 
-void trustExtraCertificates() {
+void trustExtraCertificates()
+{
     if (!QSslSocket::supportsSsl())
         return;
     QList<QSslCertificate> extra;
@@ -28,7 +29,8 @@ void trustExtraCertificates() {
 
 namespace NetworkAccess {
 
-QNetworkAccessManager& manager() {
+QNetworkAccessManager& manager()
+{
     // Never deleted: replies may still be finishing while statics are torn down.
     static QNetworkAccessManager* nam = [] {
         trustExtraCertificates();

@@ -4,7 +4,8 @@ namespace {
 
 using Headers = QList<QPair<QByteArray, QByteArray>>;
 
-QByteArray find(const Headers& headers, const QByteArray& name) {
+QByteArray find(const Headers& headers, const QByteArray& name)
+{
     for (const auto& [key, value] : headers) {
         if (key.compare(name, Qt::CaseInsensitive) == 0)
             return value;
@@ -14,7 +15,8 @@ QByteArray find(const Headers& headers, const QByteArray& name) {
 
 } // namespace
 
-void URLRequest::setValue(const QByteArray& header, const QByteArray& value) {
+void URLRequest::setValue(const QByteArray& header, const QByteArray& value)
+{
     for (auto& entry : headers) {
         if (entry.first.compare(header, Qt::CaseInsensitive) == 0) {
             entry.second = value;
@@ -24,11 +26,13 @@ void URLRequest::setValue(const QByteArray& header, const QByteArray& value) {
     headers.append({header, value});
 }
 
-QByteArray URLRequest::value(const QByteArray& header) const {
+QByteArray URLRequest::value(const QByteArray& header) const
+{
     return find(headers, header);
 }
 
-bool URLRequest::hasHeader(const QByteArray& header) const {
+bool URLRequest::hasHeader(const QByteArray& header) const
+{
     for (const auto& entry : headers) {
         if (entry.first.compare(header, Qt::CaseInsensitive) == 0)
             return true;
@@ -36,6 +40,7 @@ bool URLRequest::hasHeader(const QByteArray& header) const {
     return false;
 }
 
-QByteArray HTTPResponse::value(const QByteArray& header) const {
+QByteArray HTTPResponse::value(const QByteArray& header) const
+{
     return find(headers, header);
 }
