@@ -5,5 +5,7 @@
 TEST(Error, DefaultIsNull)
 {
     EXPECT_TRUE(Error().isNull());
-    EXPECT_FALSE(Error(NSURLErrorDomain, NSURLErrorTimedOut));
+    // An error with a domain is an error: not null, and true as a condition.
+    EXPECT_FALSE(Error(NSURLErrorDomain, NSURLErrorTimedOut).isNull());
+    EXPECT_TRUE(bool(Error(NSURLErrorDomain, NSURLErrorTimedOut)));
 }
