@@ -1,13 +1,13 @@
 #pragma once
 
 #include "platform/net/MappedObject.h"
+#include "platform/net/MappingValue.h"
 #include "platform/net/ValueTransformer.h"
 
+#include <QByteArray>
+#include <QByteArrayList>
 #include <QDateTime>
-#include <QJsonObject>
-#include <QJsonValue>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -47,27 +47,27 @@ public:
     const QString& sourceKeyPath() const { return m_keyPath; }
     const QString& destinationKeyPath() const { return m_property; }
     Type type() const { return m_type; }
+    // The key path's keys, as UTF-8.
+    const QByteArrayList& keys() const { return m_keys; }
 
-    // The value at the key path; undefined when a step is missing or is not an object.
-    QJsonValue valueIn(const QJsonObject& object) const;
     // Sets the converted value; an undefined or null value sets nil.
-    void assign(MappedObject& object, const QJsonValue& value) const { m_assign(object, value); }
+    void assign(MappedObject& object, const MappingValue& value) const { m_assign(object, value); }
 
 private:
-    using Assign = std::function<void(MappedObject&, const QJsonValue&)>;
+    using Assign = std::function<void(MappedObject&, const MappingValue&)>;
 
     AttributeMapping(const char* keyPath, const char* property, Type type, Assign assign);
 
     // The caller (ObjectMapping) makes sure the object is a Record.
     template <typename Record, typename Value, typename Convert>
     static Assign bind(void (Record::*setter)(Value), Convert convert) {
-        return [setter, convert](MappedObject& object, const QJsonValue& value) {
+        return [setter, convert](MappedObject& object, const MappingValue& value) {
             (static_cast<Record&>(object).*setter)(convert(value));
         };
     }
 
     QString m_keyPath;
-    QStringList m_steps;
+    QByteArrayList m_keys;
     QString m_property;
     Type m_type;
     Assign m_assign;

@@ -1,10 +1,5 @@
 #include "platform/net/ObjectManager.h"
 
-#include "platform/net/JSONSerialization.h"
-
-#include <QJsonArray>
-#include <QJsonObject>
-
 namespace {
 
 Error mappingError(ObjectMappingErrorCode code, const QString& description,
@@ -15,20 +10,6 @@ Error mappingError(ObjectMappingErrorCode code, const QString& description,
     if (underlying)
         userInfo.insert(NSUnderlyingErrorKey, QVariant::fromValue(underlying));
     return Error(ObjectMappingErrorDomain, code, userInfo);
-}
-
-// The value at a dotted key path of the document; the root itself for a null key path.
-QJsonValue representationAt(const QJsonDocument& document, const QString& keyPath) {
-    QJsonValue value =
-        document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
-    if (keyPath.isNull())
-        return value;
-    for (const QString& step : keyPath.split(u'.')) {
-        if (!value.isObject())
-            return QJsonValue(QJsonValue::Undefined);
-        value = value.toObject().value(step);
-    }
-    return value;
 }
 
 } // namespace
@@ -117,13 +98,12 @@ MappingResult ObjectManager::mapResponse(const QList<ResponseDescriptor>& descri
                                  response));
     }
     Error readError;
-    const QJsonDocument document = JSONSerialization::documentWithData(body, &readError);
+    std::optional<ObjectMapping::Objects> objects =
+        descriptor->mapping()->mapJSON(body, descriptor->keyPath(), &readError);
     if (readError) {
         return fail(mappingError(ObjectMappingErrorUnparsableBody,
                                  QStringLiteral("The response is not JSON."), response, readError));
     }
-    std::optional<ObjectMapping::Objects> objects =
-        descriptor->mapping()->mapRepresentation(representationAt(document, descriptor->keyPath()));
     if (!objects) {
         return fail(mappingError(ObjectMappingErrorUnmappableRepresentation,
                                  QStringLiteral("The response holds nothing that can be mapped."),

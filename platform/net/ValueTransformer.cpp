@@ -9,14 +9,6 @@ namespace ValueTransformer {
 
 namespace {
 
-// Numbers as JSON gives them: whole numbers that fit are exact, others are doubles.
-std::optional<qint64> wholeNumber(const QJsonValue& value) {
-    const qint64 whole = value.toInteger(std::numeric_limits<qint64>::min());
-    if (whole != std::numeric_limits<qint64>::min())
-        return whole;
-    return std::nullopt;
-}
-
 std::optional<qint64> truncated(double number) {
     // 2^63 is exactly representable; anything at or beyond it does not fit.
     constexpr double limit = 9223372036854775808.0;
@@ -232,70 +224,87 @@ QDateTime fromSecondsSince1970(double seconds) {
     return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000.0)), Qt::UTC);
 }
 
+// A number with nothing after the point reads as the whole number it is.
+std::optional<qint64> wholeNumber(const MappingValue& value) {
+    if (value.kind == MappingValue::Kind::Integer)
+        return value.integer;
+    const std::optional<qint64> whole = truncated(value.number);
+    if (whole && double(*whole) == value.number)
+        return whole;
+    return std::nullopt;
+}
+
 } // namespace
 
-QString stringValue(const QJsonValue& value) {
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Double:
+QString stringValue(const MappingValue& value) {
+    switch (value.kind) {
+    case MappingValue::Kind::Text:
+        return value.text;
+    case MappingValue::Kind::Integer:
+    case MappingValue::Kind::Number:
         if (const std::optional<qint64> whole = wholeNumber(value))
             return QString::number(*whole);
-        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        return QString::number(value.number, 'g', QLocale::FloatingPointShortest);
+    case MappingValue::Kind::Flag:
+        return value.flag ? QStringLiteral("1") : QStringLiteral("0");
     default:
         return {};
     }
 }
 
-std::optional<qint64> integerValue(const QJsonValue& value) {
-    switch (value.type()) {
-    case QJsonValue::Double:
-        if (const std::optional<qint64> whole = wholeNumber(value))
-            return whole;
-        return truncated(value.toDouble());
-    case QJsonValue::String:
-        return parseInteger(value.toString());
-    case QJsonValue::Bool:
-        return value.toBool() ? 1 : 0;
+std::optional<qint64> integerValue(const MappingValue& value) {
+    switch (value.kind) {
+    case MappingValue::Kind::Integer:
+        return value.integer;
+    case MappingValue::Kind::Number:
+        return truncated(value.number);
+    case MappingValue::Kind::Text:
+        return parseInteger(value.text);
+    case MappingValue::Kind::Flag:
+        return value.flag ? 1 : 0;
     default:
         return std::nullopt;
     }
 }
 
-std::optional<double> numberValue(const QJsonValue& value) {
-    switch (value.type()) {
-    case QJsonValue::Double:
-        return value.toDouble();
-    case QJsonValue::String:
-        return parseNumber(value.toString());
-    case QJsonValue::Bool:
-        return value.toBool() ? 1.0 : 0.0;
+std::optional<double> numberValue(const MappingValue& value) {
+    switch (value.kind) {
+    case MappingValue::Kind::Integer:
+        return double(value.integer);
+    case MappingValue::Kind::Number:
+        return value.number;
+    case MappingValue::Kind::Text:
+        return parseNumber(value.text);
+    case MappingValue::Kind::Flag:
+        return value.flag ? 1.0 : 0.0;
     default:
         return std::nullopt;
     }
 }
 
-std::optional<bool> boolValue(const QJsonValue& value) {
-    switch (value.type()) {
-    case QJsonValue::Bool:
-        return value.toBool();
-    case QJsonValue::Double:
-        return value.toDouble() != 0;
-    case QJsonValue::String:
-        return parseFlag(value.toString());
+std::optional<bool> boolValue(const MappingValue& value) {
+    switch (value.kind) {
+    case MappingValue::Kind::Flag:
+        return value.flag;
+    case MappingValue::Kind::Integer:
+        return value.integer != 0;
+    case MappingValue::Kind::Number:
+        return value.number != 0;
+    case MappingValue::Kind::Text:
+        return parseFlag(value.text);
     default:
         return std::nullopt;
     }
 }
 
-QDateTime dateValue(const QJsonValue& value) {
-    switch (value.type()) {
-    case QJsonValue::String:
-        return dateFromString(value.toString());
-    case QJsonValue::Double:
-        return fromSecondsSince1970(value.toDouble());
+QDateTime dateValue(const MappingValue& value) {
+    switch (value.kind) {
+    case MappingValue::Kind::Text:
+        return dateFromString(value.text);
+    case MappingValue::Kind::Integer:
+        return fromSecondsSince1970(double(value.integer));
+    case MappingValue::Kind::Number:
+        return fromSecondsSince1970(value.number);
     default:
         return {};
     }

@@ -413,7 +413,7 @@ TEST_F(ContentManager, BadPagesFailOrMapWhatTheyCan) {
     const Case cases[] = {
         {"<html>maintenance</html>", 200, -1, ObjectMappingErrorUnparsableBody},
         {"", 200, -1, ObjectMappingErrorUnparsableBody},
-        {"\"series\"", 200, -1, ObjectMappingErrorUnparsableBody},
+        {"\"series\"", 200, -1, ObjectMappingErrorUnmappableRepresentation},
         {R"({"seriesID": 3, "seriesTitle": "Alone"})", 200, 1, 0},
         {R"([{"seriesID": "3"}, {"seriesID": {"id": 3}}, 17, {"seriesTitle": 5}])", 200, 3, 0},
         {R"({"error": "gone"})", 404, -1, ObjectMappingErrorBadServerResponse},

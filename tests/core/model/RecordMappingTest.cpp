@@ -5,8 +5,6 @@
 #include "core/model/QVRSeries.h"
 #include "platform/foundation/Describe.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -16,9 +14,9 @@
 namespace {
 
 template <typename Record> std::shared_ptr<Record> mapRecord(const char* json) {
-    const QJsonDocument document = QJsonDocument::fromJson(json);
-    EXPECT_TRUE(document.isObject()) << json;
-    const auto objects = Record::objectMapping()->mapRepresentation(QJsonValue(document.object()));
+    Error error;
+    const auto objects = Record::objectMapping()->mapJSON(json, QString(), &error);
+    EXPECT_FALSE(error) << json;
     EXPECT_TRUE(objects && objects->size() == 1) << json;
     return std::dynamic_pointer_cast<Record>(objects->first());
 }

@@ -3,9 +3,6 @@
 #include "tests/support/FixtureServer.h"
 #include "tests/support/Wait.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,13 +40,10 @@ std::shared_ptr<ObjectMapping> sampleMapping() {
     return mapping;
 }
 
-QJsonValue parse(const char* text) {
-    const QJsonDocument document = QJsonDocument::fromJson(text);
-    return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
-}
-
 std::shared_ptr<Sample> mapOne(const char* text) {
-    const auto objects = sampleMapping()->mapRepresentation(parse(text));
+    Error error;
+    const auto objects = sampleMapping()->mapJSON(text, QString(), &error);
+    EXPECT_FALSE(error) << text;
     EXPECT_TRUE(objects && objects->size() == 1) << text;
     if (!objects || objects->size() != 1)
         return std::make_shared<Sample>();
@@ -131,26 +125,54 @@ TEST(ObjectMapping, WholeDocuments) {
     const auto mapping = sampleMapping();
     struct Case {
         const char* json;
+        const char* keyPath;              // nullptr: the root
         std::optional<QStringList> names; // nullopt: the document cannot be mapped
     };
     const Case cases[] = {
-        {R"([{"title": "a"}, {"title": "b"}, {"title": "c"}])", QStringList{"a", "b", "c"}},
-        {R"({"title": "one"})", QStringList{"one"}},
-        {R"([])", QStringList{}},
+        {R"([{"title": "a"}, {"title": "b"}, {"title": "c"}])", nullptr,
+         QStringList{"a", "b", "c"}},
+        {R"({"title": "one"})", nullptr, QStringList{"one"}},
+        {R"([])", nullptr, QStringList{}},
         // Elements that are not objects give no record.
-        {R"([{"title": "a"}, 5, "b", null, [], {"title": "c"}])", QStringList{"a", "c"}},
+        {R"([{"title": "a"}, 5, "b", null, [{"title": "x"}], {"title": "c"}])", nullptr,
+         QStringList{"a", "c"}},
+        {"5", nullptr, std::nullopt},
+        {R"("text")", nullptr, std::nullopt},
+        {"true", nullptr, std::nullopt},
+        {"null", nullptr, std::nullopt},
+        // Below a key path.
+        {R"({"data": {"items": [{"title": "a"}]}, "count": 1})", "data.items", QStringList{"a"}},
+        {R"({"data": {"items": {"title": "b"}}})", "data.items", QStringList{"b"}},
+        {R"({"data": {"items": 5}})", "data.items", std::nullopt},
+        {R"({"data": [{"items": []}]})", "data.items", std::nullopt},
+        {R"({"other": []})", "data", std::nullopt},
+        {R"([{"title": "a"}])", "data", std::nullopt},
     };
     for (const Case& c : cases) {
-        const auto objects = mapping->mapRepresentation(parse(c.json));
-        ASSERT_TRUE(objects) << c.json;
+        Error error;
+        const auto objects =
+            mapping->mapJSON(c.json, c.keyPath ? QString::fromUtf8(c.keyPath) : QString(), &error);
+        EXPECT_FALSE(error) << c.json;
+        ASSERT_EQ(objects.has_value(), c.names.has_value()) << c.json;
+        if (!objects)
+            continue;
         QStringList names;
         for (const auto& object : *objects)
             names.append(std::static_pointer_cast<Sample>(object)->name);
         EXPECT_EQ(names, *c.names) << c.json;
     }
-    for (const QJsonValue& scalar : {QJsonValue(5), QJsonValue("text"), QJsonValue(true),
-                                     QJsonValue(), QJsonValue(QJsonValue::Undefined)})
-        EXPECT_FALSE(mapping->mapRepresentation(scalar));
+}
+
+TEST(ObjectMapping, TextThatIsNotJSON) {
+    const auto mapping = sampleMapping();
+    for (const char* text : {"", "<html>down</html>", R"([{"title": "a")", R"([{"title": "a"}] x)",
+                             R"([{"title": "a"},])", R"([{"title" "a"}])", "[\"\xff\"]",
+                             R"([{"title": 01}])", R"({"title": "a", "x": [1, {"y": tru}]})"}) {
+        Error error;
+        EXPECT_FALSE(mapping->mapJSON(text, QString(), &error)) << text;
+        EXPECT_EQ(error.domain(), NSCocoaErrorDomain) << text;
+        EXPECT_EQ(error.code(), NSPropertyListReadCorruptError) << text;
+    }
 }
 
 TEST(ObjectMapping, MissingAttributesOntoAnExistingObject) {
@@ -158,7 +180,7 @@ TEST(ObjectMapping, MissingAttributesOntoAnExistingObject) {
     Sample sample;
     sample.name = "kept";
     sample.count = 3;
-    const QJsonObject partial = parse(R"({"ratio": 2})").toObject();
+    const char* partial = R"({"ratio": 2})";
 
     ASSERT_TRUE(mapping->mapAttributes(partial, sample));
     EXPECT_EQ(sample.name, "kept");
@@ -173,6 +195,7 @@ TEST(ObjectMapping, MissingAttributesOntoAnExistingObject) {
 
     Other other;
     EXPECT_FALSE(mapping->mapAttributes(partial, other));
+    EXPECT_FALSE(mapping->mapAttributes("[]", sample));
 }
 
 TEST(ResponseDescriptor, PathPatterns) {
@@ -267,7 +290,7 @@ TEST(ObjectManager, ResponsesAndTheirErrors) {
         {"item", FixtureServer::Response::json(R"([{"title": "a")"), -1, ObjectMappingErrorDomain,
          ObjectMappingErrorUnparsableBody, 200},
         {"item", FixtureServer::Response::json("42"), -1, ObjectMappingErrorDomain,
-         ObjectMappingErrorUnparsableBody, 200},
+         ObjectMappingErrorUnmappableRepresentation, 200},
         {"other", FixtureServer::Response::json("[]"), -1, ObjectMappingErrorDomain,
          ObjectMappingErrorNoMatchingResponseDescriptor, 200},
     };

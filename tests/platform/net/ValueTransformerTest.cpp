@@ -1,8 +1,6 @@
 #include "platform/net/ValueTransformer.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "platform/net/JSONReader.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +11,11 @@ QString iso(const QDateTime& date) {
 }
 
 // One JSON value from its text, so the cases read as the service would send them.
-QJsonValue json(const char* text) {
-    const QJsonDocument document =
-        QJsonDocument::fromJson(QByteArray("[") + text + QByteArray("]"));
-    EXPECT_TRUE(document.isArray()) << text;
-    return document.array().at(0);
+MappingValue json(const char* text) {
+    JSONReader reader{QByteArrayView(text)};
+    MappingValue value;
+    EXPECT_TRUE(reader.readValue(&value) && reader.atEnd()) << text;
+    return value;
 }
 
 } // namespace
@@ -138,7 +136,7 @@ TEST(ValueTransformer, TextNumbersAndFlags) {
         {"[5]", "nil", nil, nil, nil},
     };
     for (const Case& c : cases) {
-        const QJsonValue value = json(c.json);
+        const MappingValue value = json(c.json);
         const QString text = ValueTransformer::stringValue(value);
         EXPECT_EQ(text.isNull() ? QStringLiteral("nil") : text, QString::fromUtf8(c.text))
             << c.json;
