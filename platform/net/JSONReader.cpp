@@ -253,10 +253,9 @@ bool JSONReader::readString(QString* text, bool onlyIfEscaped, QByteArrayView* r
             break;
         }
         default:
-            // Taken as it stands, as QJsonDocument does; the character itself starts the next run.
-            --m_p;
-            run = m_p;
-            continue;
+            // Any other escaped byte stands for itself, read as Latin-1, as QJsonDocument does.
+            unit = char16_t(static_cast<unsigned char>(e));
+            break;
         }
         if (text)
             built.append(QChar(unit));
