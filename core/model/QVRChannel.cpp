@@ -1,5 +1,7 @@
 #include "core/model/QVRChannel.h"
 
+#include "core/model/QVRRecordDescriptors.h"
+
 #include "platform/foundation/Describe.h"
 
 QString QVRChannel::entityName() {
@@ -28,9 +30,7 @@ QMap<QString, QString> QVRChannel::attributesDictionary() {
 }
 
 QList<ResponseDescriptor> QVRChannel::responseDescriptors() {
-    return {ResponseDescriptor::responseDescriptorWithMapping(
-        objectMapping(), ResponseDescriptor::MethodAny, QStringLiteral("channel"), QString(),
-        ResponseDescriptor::StatusCodes::successful())};
+    return {QVRRecordDescriptors::atPath(objectMapping(), QStringLiteral("channel"))};
 }
 
 void QVRChannel::allChannelsOnSuccess(ListSuccess success, Failure failure) {

@@ -1,5 +1,7 @@
 #include "core/model/QVREPG.h"
 
+#include "core/model/QVRRecordDescriptors.h"
+
 #include "platform/foundation/Clock.h"
 
 #include <algorithm>
@@ -52,9 +54,7 @@ QMap<QString, QString> QVREPG::attributesDictionary() {
 
 QList<ResponseDescriptor> QVREPG::responseDescriptors() {
     // No path pattern: the guide's paths are start times.
-    return {ResponseDescriptor::responseDescriptorWithMapping(
-        objectMapping(), ResponseDescriptor::MethodAny, QString(), QString(),
-        ResponseDescriptor::StatusCodes::successful())};
+    return {QVRRecordDescriptors::atPath(objectMapping(), QString())};
 }
 
 void QVREPG::currentEPGforChannelWithID(const QString& channelID, ListSuccess success,

@@ -1,5 +1,7 @@
 #include "core/model/QVREpisode.h"
 
+#include "core/model/QVRRecordDescriptors.h"
+
 #include "platform/foundation/Describe.h"
 
 QString QVREpisode::entityName() {
@@ -50,12 +52,7 @@ QMap<QString, QString> QVREpisode::attributesDictionary() {
 }
 
 QList<ResponseDescriptor> QVREpisode::responseDescriptors() {
-    const auto any = ResponseDescriptor::MethodAny;
-    const auto ok = ResponseDescriptor::StatusCodes::successful();
-    return {ResponseDescriptor::responseDescriptorWithMapping(
-                objectMapping(), any, QStringLiteral("episode"), QString(), ok),
-            ResponseDescriptor::responseDescriptorWithMapping(
-                objectMapping(), any, QStringLiteral("episode/:id"), QString(), ok)};
+    return QVRRecordDescriptors::listAndItem(objectMapping(), QStringLiteral("episode"));
 }
 
 void QVREpisode::episodesForSeasonWithID(std::optional<qint64> seasonID, ListSuccess success,

@@ -1,5 +1,7 @@
 #include "core/model/QVRSeason.h"
 
+#include "core/model/QVRRecordDescriptors.h"
+
 QString QVRSeason::entityName() {
     return QStringLiteral("QVRSeason");
 }
@@ -26,12 +28,7 @@ QMap<QString, QString> QVRSeason::attributesDictionary() {
 }
 
 QList<ResponseDescriptor> QVRSeason::responseDescriptors() {
-    const auto any = ResponseDescriptor::MethodAny;
-    const auto ok = ResponseDescriptor::StatusCodes::successful();
-    return {ResponseDescriptor::responseDescriptorWithMapping(
-                objectMapping(), any, QStringLiteral("season"), QString(), ok),
-            ResponseDescriptor::responseDescriptorWithMapping(
-                objectMapping(), any, QStringLiteral("season/:id"), QString(), ok)};
+    return QVRRecordDescriptors::listAndItem(objectMapping(), QStringLiteral("season"));
 }
 
 void QVRSeason::seasonsForSeriesWithID(std::optional<qint64> seriesID, ListSuccess success,

@@ -1,5 +1,7 @@
 #include "core/model/QVRSeries.h"
 
+#include "core/model/QVRRecordDescriptors.h"
+
 QString QVRSeries::entityName() {
     return QStringLiteral("QVRSeries");
 }
@@ -30,12 +32,7 @@ QMap<QString, QString> QVRSeries::attributesDictionary() {
 }
 
 QList<ResponseDescriptor> QVRSeries::responseDescriptors() {
-    const auto any = ResponseDescriptor::MethodAny;
-    const auto ok = ResponseDescriptor::StatusCodes::successful();
-    return {ResponseDescriptor::responseDescriptorWithMapping(
-                objectMapping(), any, QStringLiteral("series"), QString(), ok),
-            ResponseDescriptor::responseDescriptorWithMapping(
-                objectMapping(), any, QStringLiteral("series/:id"), QString(), ok)};
+    return QVRRecordDescriptors::listAndItem(objectMapping(), QStringLiteral("series"));
 }
 
 void QVRSeries::allSeriesOnSuccess(ListSuccess success, Failure failure) {

@@ -54,21 +54,25 @@ struct Outcome {
     bool done = false;
     MappingResult result;
     Error error;
+
+    ObjectManager::Success onSuccess() {
+        return [this](const MappingResult& r) {
+            result = r;
+            done = true;
+        };
+    }
+    ObjectManager::Failure onFailure() {
+        return [this](const Error& e) {
+            error = e;
+            done = true;
+        };
+    }
 };
 
 Outcome run(const ObjectManager& manager, const QString& method, const QString& path,
             const QVariantMap& parameters = {}) {
     Outcome outcome;
-    manager.objectRequest(
-        method, path, parameters,
-        [&](const MappingResult& result) {
-            outcome.result = result;
-            outcome.done = true;
-        },
-        [&](const Error& error) {
-            outcome.error = error;
-            outcome.done = true;
-        });
+    manager.objectRequest(method, path, parameters, outcome.onSuccess(), outcome.onFailure());
     EXPECT_TRUE(waitFor([&] { return outcome.done; }, 10000));
     return outcome;
 }
@@ -344,16 +348,7 @@ TEST(ObjectManager, RequestOutlivesItsManager) {
         manager.addResponseDescriptor(ResponseDescriptor::responseDescriptorWithMapping(
             sampleMapping(), ResponseDescriptor::MethodAny, "item", QString(),
             ResponseDescriptor::StatusCodes::successful()));
-        manager.getObjectsAtPath(
-            "item", {},
-            [&](const MappingResult& result) {
-                outcome.result = result;
-                outcome.done = true;
-            },
-            [&](const Error& error) {
-                outcome.error = error;
-                outcome.done = true;
-            });
+        manager.getObjectsAtPath("item", {}, outcome.onSuccess(), outcome.onFailure());
     }
     ASSERT_TRUE(waitFor([&] { return outcome.done; }));
     ASSERT_EQ(outcome.result.array.size(), 1);
