@@ -5,6 +5,15 @@
 
 namespace JSONSerialization {
 
+Error readError(const QString& reason, qsizetype offset) {
+    return Error(
+        NSCocoaErrorDomain, NSPropertyListReadCorruptError,
+        {{NSLocalizedDescriptionKey,
+          QStringLiteral("The data couldn't be read because it isn't in the correct format.")},
+         {QStringLiteral("NSDebugDescription"),
+          QStringLiteral("%1 around character %2.").arg(reason).arg(offset)}});
+}
+
 QVariant JSONObjectWithData(const QByteArray& data, Error* error) {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
@@ -14,13 +23,7 @@ QVariant JSONObjectWithData(const QByteArray& data, Error* error) {
         const QString reason = parseError.error == QJsonParseError::NoError
                                    ? QStringLiteral("JSON text did not start with array or object")
                                    : parseError.errorString();
-        *error =
-            Error(NSCocoaErrorDomain, NSPropertyListReadCorruptError,
-                  {{NSLocalizedDescriptionKey,
-                    QStringLiteral("The data couldn't be read because it isn't in the correct "
-                                   "format.")},
-                   {QStringLiteral("NSDebugDescription"),
-                    QStringLiteral("%1 around character %2.").arg(reason).arg(parseError.offset)}});
+        *error = readError(reason, parseError.offset);
     }
     return {};
 }

@@ -9,4 +9,6 @@
 // object or array fails with an NSCocoaErrorDomain error of code 3840.
 namespace JSONSerialization {
 QVariant JSONObjectWithData(const QByteArray& data, Error* error);
+// The error for text that cannot be read, with why and where.
+Error readError(const QString& reason, qsizetype offset);
 } // namespace JSONSerialization

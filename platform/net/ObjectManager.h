@@ -1,16 +1,25 @@
 #pragma once
 
 #include "platform/net/HTTPClient.h"
+#include "platform/net/MappingResult.h"
+#include "platform/net/ObjectMappingError.h"
+#include "platform/net/ResponseDescriptor.h"
 
+#include <QList>
 #include <QUrl>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 
 // The object-mapping client's manager on a base URL. Its requests ask for JSON; POST parameters
-// travel as a UTF-8 form, GET parameters in the query.
+// travel as a UTF-8 form, GET parameters in the query. A response of 200-299 is mapped by the
+// first registered descriptor that matches it, the whole body at once.
 class ObjectManager {
 public:
+    using Success = std::function<void(const MappingResult& result)>;
+    using Failure = std::function<void(const Error& error)>;
+
     explicit ObjectManager(const QUrl& baseURL);
     virtual ~ObjectManager();
 
@@ -23,6 +32,30 @@ public:
     virtual URLRequest requestWithMethod(const QString& method, const QString& path,
                                          const QVariantMap& parameters) const;
 
+    void addResponseDescriptor(const ResponseDescriptor& descriptor);
+    void addResponseDescriptorsFromArray(const QList<ResponseDescriptor>& descriptors);
+    const QList<ResponseDescriptor>& responseDescriptors() const { return m_descriptors; }
+
+    // The request keeps running, and is mapped with the descriptors of the moment it was sent,
+    // when the manager is gone.
+    HTTPOperation getObjectsAtPath(const QString& path, const QVariantMap& parameters,
+                                   Success success, Failure failure) const;
+    HTTPOperation postObjectsAtPath(const QString& path, const QVariantMap& parameters,
+                                    Success success, Failure failure) const;
+    HTTPOperation objectRequest(const QString& method, const QString& path,
+                                const QVariantMap& parameters, Success success,
+                                Failure failure) const;
+
+    // One response as the manager maps it; on failure *error is set and the result is empty.
+    static MappingResult mapResponse(const QList<ResponseDescriptor>& descriptors,
+                                     const QString& method, const QString& path,
+                                     const HTTPResponse& response, const QByteArray& body,
+                                     Error* error);
+    // What a failed request gives the caller: a status outside 200-299 becomes an error of the
+    // mapping domain with the same user info; other failures stay as they are.
+    static Error errorForFailedRequest(const Error& clientError);
+
 private:
     HTTPClient m_client;
+    QList<ResponseDescriptor> m_descriptors;
 };

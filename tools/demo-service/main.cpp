@@ -36,8 +36,8 @@ int main(int argc, char* argv[]) {
         QStringLiteral("settings"), QStringLiteral("Settings file."), QStringLiteral("FILE"));
     const QCommandLineOption catalogueOption(
         QStringLiteral("catalogue-size"),
-        QStringLiteral("Number of series to generate (default 150)."), QStringLiteral("N"),
-        QStringLiteral("150"));
+        QStringLiteral("Number of series to generate (default 150, at most 20000)."),
+        QStringLiteral("N"), QStringLiteral("150"));
     const QCommandLineOption sessionOption(
         QStringLiteral("session-lifetime"),
         QStringLiteral("Seconds a login session stays valid (default 3600)."),
@@ -72,8 +72,8 @@ int main(int argc, char* argv[]) {
         options.port = quint16(QUrl(settings.serviceHost).port(0));
     }
     options.catalogueSize = parser.value(catalogueOption).toInt(&ok);
-    if (!ok || options.catalogueSize < 1 || options.catalogueSize > 1000000)
-        fail(QStringLiteral("catalogue size must be 1 to 1000000"));
+    if (!ok || options.catalogueSize < 1 || options.catalogueSize > 20000)
+        fail(QStringLiteral("catalogue size must be 1 to 20000"));
     options.sessionLifetime = parser.value(sessionOption).toDouble(&ok);
     if (!ok || options.sessionLifetime <= 0)
         fail(QStringLiteral("session lifetime must be a positive number of seconds"));
