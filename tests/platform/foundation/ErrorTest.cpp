@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(Error, DefaultIsNull)
-{
+TEST(Error, DefaultIsNull) {
     EXPECT_TRUE(Error().isNull());
     // An error with a domain is an error: not null, and true as a condition.
     EXPECT_FALSE(Error(NSURLErrorDomain, NSURLErrorTimedOut).isNull());
