@@ -17,6 +17,8 @@ Result runTest(const QString& testName, const QProcessEnvironment& environment, 
     QProcessEnvironment merged = QProcessEnvironment::systemEnvironment();
     merged.insert(environment);
     merged.insert(childVariable, QStringLiteral("1"));
+    // Directories of its own, not the parent's.
+    merged.remove(QStringLiteral("QVR_TEST_HOME"));
 
     QProcess child;
     child.setProcessEnvironment(merged);
