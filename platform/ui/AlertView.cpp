@@ -207,6 +207,10 @@ int AlertView::firstOtherButtonIndex() const {
     return first < numberOfButtons() ? first : -1;
 }
 
+QWidget* AlertView::view() const {
+    return m_view;
+}
+
 QAbstractButton* AlertView::buttonAtIndex(int index) const {
     return index >= 0 && index < m_buttons.size() ? m_buttons.at(index).data() : nullptr;
 }

@@ -49,7 +49,7 @@ public:
     void dismissWithClickedButtonIndex(int buttonIndex);
 
     // While visible: the alert's own widget and its buttons (for screenshots and taps).
-    QWidget* view() const { return m_view; }
+    QWidget* view() const;
     QAbstractButton* buttonAtIndex(int index) const;
 
     // Where alerts are drawn: the window set here, else the application's window, else the active
