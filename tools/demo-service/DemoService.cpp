@@ -1,5 +1,6 @@
 #include "tools/demo-service/DemoService.h"
 
+#include "tools/demo-service/AccountRoutes.h"
 #include "tools/demo-service/ConfigRoutes.h"
 #include "tools/demo-service/ReportRoutes.h"
 
@@ -11,6 +12,7 @@ DemoService::DemoService(const BuildSettings& settings, const Options& options)
     : m_settings(settings)
     , m_options(options) {
     ConfigRoutes::install(*this);
+    AccountRoutes::install(*this);
     ReportRoutes::install(*this);
     m_server.setMissingHandler([](const QHttpServerRequest&, QHttpServerResponder&& responder) {
         responder.write(QHttpServerResponder::StatusCode::NotFound);
