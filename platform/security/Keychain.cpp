@@ -141,41 +141,44 @@ void Keychain::addGenericPassword(const QString& account, const QByteArray& data
         });
         return;
     }
-    findGenericPassword(account, [service = m_service, timeout = m_timeoutInterval, account, data,
-                                  completion = std::move(completion)](KeychainStatus status,
-                                                                      const QByteArray&) mutable {
-        if (status == errSecItemNotFound) {
-            write(service, timeout, account, data, std::move(completion));
-            return;
-        }
-        if (completion)
-            completion(status == errSecSuccess ? errSecDuplicateItem : status);
-    });
+    afterLookup(
+        account, errSecItemNotFound,
+        [service = m_service, timeout = m_timeoutInterval, account, data](Completion done) {
+            write(service, timeout, account, data, std::move(done));
+        },
+        std::move(completion));
 }
 
 void Keychain::updateGenericPassword(const QString& account, const QByteArray& data,
                                      Completion completion) const {
-    findGenericPassword(account, [service = m_service, timeout = m_timeoutInterval, account, data,
-                                  completion = std::move(completion)](KeychainStatus status,
-                                                                      const QByteArray&) mutable {
-        if (status == errSecSuccess) {
-            write(service, timeout, account, data, std::move(completion));
-            return;
-        }
-        if (completion)
-            completion(status);
-    });
+    afterLookup(
+        account, errSecSuccess,
+        [service = m_service, timeout = m_timeoutInterval, account, data](Completion done) {
+            write(service, timeout, account, data, std::move(done));
+        },
+        std::move(completion));
 }
 
 void Keychain::deleteGenericPassword(const QString& account, Completion completion) const {
-    findGenericPassword(account, [service = m_service, timeout = m_timeoutInterval, account,
-                                  completion = std::move(completion)](KeychainStatus status,
-                                                                      const QByteArray&) mutable {
-        if (status == errSecSuccess) {
-            remove(service, timeout, account, std::move(completion));
-            return;
-        }
-        if (completion)
-            completion(status);
-    });
+    afterLookup(
+        account, errSecSuccess,
+        [service = m_service, timeout = m_timeoutInterval, account](Completion done) {
+            remove(service, timeout, account, std::move(done));
+        },
+        std::move(completion));
+}
+
+void Keychain::afterLookup(const QString& account, KeychainStatus wanted,
+                           std::function<void(Completion)> step, Completion completion) const {
+    findGenericPassword(account,
+                        [wanted, step = std::move(step), completion = std::move(completion)](
+                            KeychainStatus status, const QByteArray&) mutable {
+                            if (status == wanted) {
+                                step(std::move(completion));
+                                return;
+                            }
+                            // Only an add looks for a missing item: finding one is its failure.
+                            if (completion)
+                                completion(status == errSecSuccess ? errSecDuplicateItem : status);
+                        });
 }

@@ -51,6 +51,11 @@ public:
     void deleteGenericPassword(const QString& account, Completion completion) const;
 
 private:
+    // Looks the account's item up; when the lookup answers `wanted` the step runs, otherwise the
+    // completion gets the lookup's status.
+    void afterLookup(const QString& account, KeychainStatus wanted,
+                     std::function<void(Completion)> step, Completion completion) const;
+
     QString m_service;
     // Long enough for the user to answer the keyring's unlock prompt.
     double m_timeoutInterval = 120;

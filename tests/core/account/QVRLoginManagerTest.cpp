@@ -7,6 +7,7 @@
 #include "platform/net/HTTPCookieStorage.h"
 #include "platform/net/NetworkActivityIndicatorManager.h"
 
+#include "tests/support/BlockOutcome.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/Keyring.h"
@@ -25,26 +26,6 @@ const QString loginPath = QStringLiteral("/api/auth/login");
 const QString subscriptionPath = QStringLiteral("/api/auth/verify/subscription");
 const QString sessionPath = QStringLiteral("/api/auth/verify/session");
 const QString logoutPath = QStringLiteral("/api/auth/logout");
-
-struct Outcome {
-    int successes = 0;
-    int failures = 0;
-    Error error;
-    bool done() const { return successes + failures > 0; }
-};
-
-using Call = std::function<void(QVRLoginManager::Success, QVRLoginManager::Failure)>;
-
-Outcome run(const Call& call) {
-    Outcome outcome;
-    call([&] { ++outcome.successes; },
-         [&](const Error& error) {
-             ++outcome.failures;
-             outcome.error = error;
-         });
-    EXPECT_TRUE(waitFor([&] { return outcome.done(); }, 20000));
-    return outcome;
-}
 
 Response cutShort(const QByteArray& body) {
     Response response = Response::json(body);
@@ -91,13 +72,13 @@ protected:
     static UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
     static HTTPCookieStorage& cookies() { return HTTPCookieStorage::sharedStorage(); }
 
-    Outcome logIn(const QString& name, const QString& password) {
-        return run([&](auto success, auto failure) {
+    BlockOutcome logIn(const QString& name, const QString& password) {
+        return runWithBlocks([&](auto success, auto failure) {
             manager().requestAuthenticationWithUserName(name, password, success, failure);
         });
     }
-    Outcome checkSubscription() {
-        return run([](auto success, auto failure) {
+    BlockOutcome checkSubscription() {
+        return runWithBlocks([](auto success, auto failure) {
             manager().requestSubscriptionTypeOnSuccess(success, failure);
         });
     }
@@ -177,7 +158,7 @@ TEST_F(LoginManagerTest, LoginOutcomesAndWhatTheyStore) {
         const QString name = Keyring::uniqueAccount(QStringLiteral("outcome"));
         server.on(loginPath, c.response);
 
-        const Outcome outcome = logIn(name, QStringLiteral("secret password"));
+        const BlockOutcome outcome = logIn(name, QStringLiteral("secret password"));
         const Keyring::Found stored = storedPassword(name);
         if (!c.errorDomain) {
             EXPECT_EQ(outcome.successes, 1);
@@ -294,7 +275,7 @@ TEST_F(LoginManagerTest, SubscriptionOutcomes) {
         server.on(subscriptionPath, c.subscription);
         server.on(loginPath, c.login.value_or(Response::json("{}", 500)));
 
-        const Outcome outcome = checkSubscription();
+        const BlockOutcome outcome = checkSubscription();
         const QList<FixtureServer::Request> checks = server.requestsTo(subscriptionPath);
         ASSERT_EQ(checks.size(), 1);
         EXPECT_EQ(checks.first().method, "GET");
@@ -328,7 +309,7 @@ TEST_F(LoginManagerTest, SubscriptionOutcomes) {
 TEST_F(LoginManagerTest, SilentLoginWithoutAStoredNameSendsAnEmptyForm) {
     server.on(subscriptionPath, Response::json(R"({"ErrorCode":0,"Results":[]})"));
     server.on(loginPath, Response::json(R"({"ErrorCode":702})"));
-    const Outcome outcome = checkSubscription();
+    const BlockOutcome outcome = checkSubscription();
     EXPECT_EQ(outcome.error.code(), 702);
     ASSERT_EQ(server.requestsTo(loginPath).size(), 1);
     EXPECT_EQ(server.requestsTo(loginPath).first().body, "");
@@ -439,7 +420,7 @@ TEST_F(LoginManagerTest, LogoutClearsTheSessionAndKeepsTheAccount) {
     setSessionCookie("session-secret-value");
     setForeignCookie();
 
-    const Outcome outcome = run(
+    const BlockOutcome outcome = runWithBlocks(
         [](auto success, auto failure) { manager().sendLogOutCallOnSuccess(success, failure); });
     EXPECT_EQ(outcome.successes, 1);
     const FixtureServer::Request request = server.requestsTo(logoutPath).value(0);
@@ -465,7 +446,7 @@ TEST_F(LoginManagerTest, FailedLogoutKeepsTheSession) {
         setSessionCookie("session-1");
         ASSERT_TRUE(manager().isUserLoggedIn());
         defaults().setObject(QStringLiteral("monthly"), QVRLoginManager::userSubscriptionTypeKey);
-        const Outcome outcome = run([](auto success, auto failure) {
+        const BlockOutcome outcome = runWithBlocks([](auto success, auto failure) {
             manager().sendLogOutCallOnSuccess(success, failure);
         });
         EXPECT_EQ(outcome.failures, 1);
@@ -507,7 +488,7 @@ TEST_F(LoginManagerTest, LoggedInTest) {
 
 TEST_F(LoginManagerTest, WithoutAnAccountServiceRequestsFailAsBadURL) {
     configure({{QStringLiteral("authenticationURL"), QVariant()}});
-    const Outcome login = logIn(user, QStringLiteral("pw"));
+    const BlockOutcome login = logIn(user, QStringLiteral("pw"));
     EXPECT_EQ(login.error.domain(), NSURLErrorDomain);
     EXPECT_EQ(login.error.code(), NSURLErrorBadURL);
     EXPECT_EQ(checkSubscription().error.code(), NSURLErrorBadURL);
@@ -562,7 +543,7 @@ TEST(LoginManagerChild, DISABLED_NoKeychain) {
     QVRLoginManager& manager = *QVRLoginManager::sharedInstance();
     const QString user = QStringLiteral("nokeychain@example.com");
 
-    const Outcome login = run([&](auto success, auto failure) {
+    const BlockOutcome login = runWithBlocks([&](auto success, auto failure) {
         manager.requestAuthenticationWithUserName(user, QStringLiteral("pw"), success, failure);
     });
     EXPECT_EQ(login.successes, 1);
@@ -580,7 +561,7 @@ TEST(LoginManagerChild, DISABLED_NoKeychain) {
     server.on(subscriptionPath, Response::json(R"({"ErrorCode":0,"Results":[]})"));
     server.on(loginPath, Response::json(R"({"ErrorCode":703})"));
     server.clearRequests();
-    const Outcome check = run([&](auto success, auto failure) {
+    const BlockOutcome check = runWithBlocks([&](auto success, auto failure) {
         manager.requestSubscriptionTypeOnSuccess(success, failure);
     });
     EXPECT_EQ(check.error.code(), 703);

@@ -8,6 +8,7 @@
 #include "platform/net/JSONSerialization.h"
 #include "tools/demo-service/DemoUsers.h"
 
+#include "tests/support/BlockOutcome.h"
 #include "tests/support/Keyring.h"
 #include "tests/support/ManualTimeSource.h"
 #include "tests/support/QtPrinters.h"
@@ -37,25 +38,6 @@ const DemoAccount everyAccount[] = {monthly,   weekly,     yearly, unsubscribed,
                                     suspended, unverified, locked};
 
 const QString usersFile = QStringLiteral(QVR_SOURCE_DIR "/config/demo-users.json");
-
-struct Outcome {
-    int successes = 0;
-    int failures = 0;
-    Error error;
-};
-
-using Call = std::function<void(QVRLoginManager::Success, QVRLoginManager::Failure)>;
-
-Outcome run(const Call& call) {
-    Outcome outcome;
-    call([&] { ++outcome.successes; },
-         [&](const Error& error) {
-             ++outcome.failures;
-             outcome.error = error;
-         });
-    EXPECT_TRUE(waitFor([&] { return outcome.successes + outcome.failures > 0; }, 20000));
-    return outcome;
-}
 
 // The application as it starts: the configuration from the demo service, no account yet.
 class DemoAccountService : public ::testing::Test {
@@ -91,8 +73,8 @@ protected:
 
     static QVRLoginManager& manager() { return *QVRLoginManager::sharedInstance(); }
 
-    static Outcome logIn(const DemoAccount& account) {
-        return run([&](auto success, auto failure) {
+    static BlockOutcome logIn(const DemoAccount& account) {
+        return runWithBlocks([&](auto success, auto failure) {
             manager().requestAuthenticationWithUserName(account.email, account.password, success,
                                                         failure);
         });
@@ -151,7 +133,7 @@ QStringList filesContaining(const QByteArray& needle) {
 } // namespace
 
 TEST_F(DemoAccountService, LoginKeepsThePasswordInTheKeyringAndNowhereElseOnDisk) {
-    const Outcome login = logIn(monthly);
+    const BlockOutcome login = logIn(monthly);
     ASSERT_EQ(login.successes, 1) << login.error.domain().toStdString() << login.error.code();
     EXPECT_TRUE(manager().isUserLoggedIn());
     EXPECT_EQ(manager().userSubscriptionType(), QVRSubscriptionTypeMonthly);
@@ -206,7 +188,7 @@ TEST_F(DemoAccountService, LoginOutcomes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.email);
-        const Outcome outcome = logIn({c.email, c.password});
+        const BlockOutcome outcome = logIn({c.email, c.password});
         if (c.errorCode == 0) {
             EXPECT_EQ(outcome.successes, 1);
         } else {
@@ -228,7 +210,7 @@ TEST_F(DemoAccountService, SubscriptionCheckByAccount) {
         SCOPED_TRACE(c.account.email);
         HTTPCookieStorage::sharedStorage().deleteAllCookies();
         ASSERT_EQ(logIn(c.account).successes, 1);
-        const Outcome check = run([](auto success, auto failure) {
+        const BlockOutcome check = runWithBlocks([](auto success, auto failure) {
             manager().requestSubscriptionTypeOnSuccess(success, failure);
         });
         if (c.errorCode == 0) {
