@@ -12,6 +12,11 @@ if [[ -z "${QVR_IN_TEST_SESSION:-}" ]]; then
     exec dbus-run-session -- "$0" "$@"
 fi
 
+# Already inside such a session: use its keyring.
+if [[ -n "${QVR_TEST_KEYRING:-}" ]]; then
+    exec "$@"
+fi
+
 if ! command -v gnome-keyring-daemon >/dev/null 2>&1; then
     echo "test-session.sh: gnome-keyring-daemon not found (package gnome-keyring); run scripts/install-deps.sh" >&2
     exit 1
@@ -48,6 +53,7 @@ if [[ -z "$keyring_pid" ]]; then
     exit 1
 fi
 
+export QVR_TEST_KEYRING=1
 # qtkeychain picks its keyring by the desktop; the tests want the Secret Service.
 unset XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION KDE_SESSION_VERSION GNOME_DESKTOP_SESSION_ID
 
