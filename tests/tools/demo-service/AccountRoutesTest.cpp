@@ -39,7 +39,9 @@ const DemoAccount everyAccount[] = {monthly,   weekly,     yearly, unsubscribed,
 
 const QString usersFile = QStringLiteral(QVR_SOURCE_DIR "/config/demo-users.json");
 
-// The application as it starts: the configuration from the demo service, no account yet.
+// The application as it starts: the configuration from the demo service, no account yet. The demo
+// accounts' keychain items stay: test processes run side by side in one keyring, and what they
+// write for an account is the same.
 class DemoAccountService : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -153,8 +155,6 @@ TEST_F(DemoAccountService, LoginKeepsThePasswordInTheKeyringAndNowhereElseOnDisk
     const QList<QNetworkCookie> cookies = HTTPCookieStorage::sharedStorage().cookies();
     ASSERT_EQ(cookies.size(), 1);
     EXPECT_TRUE(filesContaining(cookies.first().value()).isEmpty());
-
-    Keyring::remove(Keychain::defaultKeychain(), QString::fromLatin1(monthly.email));
 }
 
 TEST_F(DemoAccountService, TheUsersFileHoldsNoPassword) {
@@ -197,7 +197,6 @@ TEST_F(DemoAccountService, LoginOutcomes) {
             EXPECT_TRUE(HTTPCookieStorage::sharedStorage().cookies().isEmpty());
         }
     }
-    Keyring::remove(Keychain::defaultKeychain(), QStringLiteral("ANNA.MONTHLY@example.com"));
 }
 
 TEST_F(DemoAccountService, SubscriptionCheckByAccount) {
@@ -221,7 +220,6 @@ TEST_F(DemoAccountService, SubscriptionCheckByAccount) {
             EXPECT_EQ(check.error.code(), c.errorCode);
             EXPECT_TRUE(manager().isUserLoggedIn());
         }
-        Keyring::remove(Keychain::defaultKeychain(), QString::fromLatin1(c.account.email));
     }
 }
 
@@ -279,5 +277,4 @@ TEST_F(DemoAccountService, HeartbeatFailsOnceTheSessionHasExpired) {
     ASSERT_TRUE(waitFor([] { return HTTPCookieStorage::sharedStorage().cookies().isEmpty(); }));
     EXPECT_FALSE(manager().isUserLoggedIn());
     EXPECT_FALSE(manager().heartBeatTimer());
-    Keyring::remove(Keychain::defaultKeychain(), QString::fromLatin1(yearly.email));
 }
