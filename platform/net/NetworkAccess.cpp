@@ -3,6 +3,7 @@
 #include "platform/foundation/BuildSettings.h"
 #include "platform/net/HTTPCookieStorage.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
@@ -26,21 +27,33 @@ void trustExtraCertificates() {
 
 } // namespace
 
+namespace {
+
+QNetworkAccessManager* g_manager = nullptr;
+
+// Its connections run on a thread of its own, which has to stop before the application object
+// goes: the application's teardown calls this first.
+void shutDown() {
+    delete g_manager;
+    g_manager = nullptr;
+}
+
+} // namespace
+
 namespace NetworkAccess {
 
 QNetworkAccessManager& manager() {
-    // Never deleted: replies may still be finishing while statics are torn down.
-    static QNetworkAccessManager* nam = [] {
-        trustExtraCertificates();
-        auto* made = new QNetworkAccessManager;
-        QNetworkCookieJar* jar = HTTPCookieStorage::sharedStorage().cookieJar();
-        made->setCookieJar(jar);
-        // The jar belongs to the shared storage, not to the manager.
-        jar->setParent(nullptr);
-        made->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-        return made;
-    }();
-    return *nam;
+    if (g_manager)
+        return *g_manager;
+    trustExtraCertificates();
+    g_manager = new QNetworkAccessManager;
+    QNetworkCookieJar* jar = HTTPCookieStorage::sharedStorage().cookieJar();
+    g_manager->setCookieJar(jar);
+    // The jar belongs to the shared storage, not to the manager.
+    jar->setParent(nullptr);
+    g_manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    qAddPostRoutine(shutDown);
+    return *g_manager;
 }
 
 } // namespace NetworkAccess

@@ -30,7 +30,7 @@ void install(DemoService& service) {
                 {QStringLiteral("subscriptionVerificationPath"),
                  QStringLiteral("/api/auth/verify/subscription")},
                 {QStringLiteral("logOutPath"), QStringLiteral("/api/auth/logout")},
-                {QStringLiteral("uatMode"), true},
+                {QStringLiteral("uatMode"), uatMode},
             });
         });
 }

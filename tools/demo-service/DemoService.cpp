@@ -1,6 +1,7 @@
 #include "tools/demo-service/DemoService.h"
 
 #include "tools/demo-service/CatalogueRoutes.h"
+#include "tools/demo-service/AccountRoutes.h"
 #include "tools/demo-service/ConfigRoutes.h"
 #include "tools/demo-service/ReportRoutes.h"
 
@@ -13,6 +14,7 @@ DemoService::DemoService(const BuildSettings& settings, const Options& options)
     , m_options(options) {
     ConfigRoutes::install(*this);
     CatalogueRoutes::install(*this);
+    AccountRoutes::install(*this);
     ReportRoutes::install(*this);
     m_server.setMissingHandler([](const QHttpServerRequest&, QHttpServerResponder&& responder) {
         responder.write(QHttpServerResponder::StatusCode::NotFound);

@@ -17,8 +17,9 @@ public:
         QHostAddress host = QHostAddress::LocalHost;
         quint16 port = 0;
         int catalogueSize = 150;
-        double sessionLifetime = 3600; // seconds a login session stays valid
+        double sessionLifetime = 3600; // seconds a login session stays valid without a request
         QString mediaDir;              // generated demo streams; empty: none served
+        QString usersFile;             // accounts of the account service; empty: none
     };
 
     DemoService(const BuildSettings& settings, const Options& options);

@@ -1,6 +1,8 @@
 #include "tools/demo-service/DemoService.h"
 
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QUrl>
 
@@ -40,13 +42,18 @@ int main(int argc, char* argv[]) {
         QStringLiteral("N"), QStringLiteral("150"));
     const QCommandLineOption sessionOption(
         QStringLiteral("session-lifetime"),
-        QStringLiteral("Seconds a login session stays valid (default 3600)."),
+        QStringLiteral("Seconds a login session stays valid without a request (default 3600)."),
         QStringLiteral("SECONDS"), QStringLiteral("3600"));
     const QCommandLineOption mediaOption(QStringLiteral("media-dir"),
                                          QStringLiteral("Folder of the generated demo streams."),
                                          QStringLiteral("DIR"));
-    parser.addOptions(
-        {hostOption, portOption, settingsOption, catalogueOption, sessionOption, mediaOption});
+    const QCommandLineOption usersOption(
+        QStringLiteral("users"),
+        QStringLiteral("Accounts of the account service (default: demo-users.json next to the "
+                       "settings file)."),
+        QStringLiteral("FILE"));
+    parser.addOptions({hostOption, portOption, settingsOption, catalogueOption, sessionOption,
+                       mediaOption, usersOption});
     parser.process(app);
 
     QStringList locateArgs;
@@ -78,6 +85,10 @@ int main(int argc, char* argv[]) {
     if (!ok || options.sessionLifetime <= 0)
         fail(QStringLiteral("session lifetime must be a positive number of seconds"));
     options.mediaDir = parser.value(mediaOption);
+    options.usersFile =
+        parser.isSet(usersOption)
+            ? parser.value(usersOption)
+            : QFileInfo(settingsFile).dir().filePath(QStringLiteral("demo-users.json"));
 
     DemoService service(settings, options);
     if (!service.listen())

@@ -80,3 +80,42 @@ TEST(NetworkActivityIndicator, ShowsWhileRequestsRun) {
     EXPECT_EQ(indicator.activityCount(), 0);
     indicator.setEnabled(false);
 }
+
+TEST(HTTPCookieStorage, CookiesOfAURLByHostAndPathAndDeletingThemAll) {
+    HTTPCookieStorage& storage = HTTPCookieStorage::sharedStorage();
+    storage.deleteAllCookies();
+    const auto add = [&](const QByteArray& name, const QString& url) {
+        const QUrl where(url);
+        QNetworkCookie cookie(name, "1");
+        cookie.setPath(where.path());
+        cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
+        storage.setCookie(cookie, where);
+    };
+    add("root", "http://a.example/");
+    add("api", "http://a.example/api");
+    add("other", "http://b.example/");
+
+    struct Case {
+        const char* url;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"http://a.example/", {"root"}},
+        {"http://a.example/api/auth/login", {"api", "root"}},
+        {"http://b.example/api/", {"other"}},
+        {"http://c.example/", {}},
+    };
+    for (const Case& c : cases) {
+        QStringList names;
+        for (const QNetworkCookie& cookie : storage.cookiesForURL(QUrl(c.url)))
+            names << QString::fromLatin1(cookie.name());
+        names.sort();
+        EXPECT_EQ(names, c.expected) << c.url;
+    }
+
+    // Every host's cookies go, on disk too.
+    storage.deleteAllCookies();
+    EXPECT_TRUE(storage.cookies().isEmpty());
+    storage.resetForTesting();
+    EXPECT_TRUE(storage.cookies().isEmpty());
+}
