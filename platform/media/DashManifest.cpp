@@ -210,7 +210,10 @@ std::optional<Failure> Reader::readTimes(const xmlNode* mpd, const xmlNode* peri
     return std::nullopt;
 }
 
-quint32 streamType(const QString& contentType, const QString& mimeType, const QString& codecs) {
+} // namespace
+
+quint32 DashManifest::streamType(const QString& contentType, const QString& mimeType,
+                                 const QString& codecs) {
     if (contentType == QLatin1String("audio"))
         return MediaStreamTypeAudio;
     if (contentType == QLatin1String("video"))
@@ -229,6 +232,8 @@ quint32 streamType(const QString& contentType, const QString& mimeType, const QS
         return MediaStreamTypeText;
     return 0;
 }
+
+namespace {
 
 std::optional<Failure> Reader::readAdaptationSet(const xmlNode* node, int position,
                                                  const QUrl& base, const xmlNode* periodTemplate,
@@ -268,7 +273,7 @@ std::optional<Failure> Reader::readAdaptationSet(const xmlNode* node, int positi
                              : set.mimeType;
     const QString codecs = set.representations.empty() ? attribute(node, "codecs")
                                                        : set.representations.front().codecs;
-    set.type = streamType(set.contentType, mime, codecs);
+    set.type = DashManifest::streamType(set.contentType, mime, codecs);
     manifest.adaptationSets.push_back(std::move(set));
     return std::nullopt;
 }
@@ -533,7 +538,87 @@ std::optional<Failure> Reader::fragmentsFromList(const xmlNode* list, const Dash
     return std::nullopt;
 }
 
+// No network, no entity substitution, no DTD loading, no messages on stderr. Manifests carry no
+// document type; one that declares one (entities) is refused rather than expanded.
+std::unique_ptr<xmlDoc, XmlDocFree> parse(const QByteArray& xml, bool* declaresType) {
+    const int options =
+        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;
+    std::unique_ptr<xmlDoc, XmlDocFree> doc(
+        xmlReadMemory(xml.constData(), int(xml.size()), nullptr, nullptr, options));
+    if (doc && (doc->intSubset || doc->extSubset)) {
+        *declaresType = true;
+        doc.reset();
+    }
+    return doc;
+}
+
+void makeBaseURLsAbsolute(xmlNode* parent, const QUrl& base) {
+    for (xmlNode* child = parent->children; child; child = child->next) {
+        if (!isElement(child, "BaseURL"))
+            continue;
+        const QByteArray absolute = base.resolved(QUrl(textOf(child))).toEncoded();
+        xmlNodeSetContent(child, BAD_CAST absolute.constData());
+    }
+}
+
 } // namespace
+
+std::optional<QByteArray> DashManifest::withoutTextStreams(const QByteArray& xml, const QUrl& url) {
+    bool declaresType = false;
+    const std::unique_ptr<xmlDoc, XmlDocFree> doc = parse(xml, &declaresType);
+    xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    if (!root || !isElement(root, "MPD"))
+        return std::nullopt;
+    std::vector<xmlNode*> removed;
+    for (xmlNode* period = root->children; period; period = period->next) {
+        if (!isElement(period, "Period"))
+            continue;
+        for (xmlNode* set = period->children; set; set = set->next) {
+            if (!isElement(set, "AdaptationSet"))
+                continue;
+            const xmlNode* rep = firstChild(set, "Representation");
+            QString mime = attribute(set, "mimeType");
+            if (mime.isEmpty())
+                mime = attribute(rep, "mimeType");
+            QString codecs = attribute(set, "codecs");
+            if (codecs.isEmpty())
+                codecs = attribute(rep, "codecs");
+            QString contentType = attribute(set, "contentType");
+            if (contentType.isEmpty())
+                contentType = attribute(firstChild(set, "ContentComponent"), "contentType");
+            if (streamType(contentType, mime, codecs) == MediaStreamTypeText)
+                removed.push_back(set);
+        }
+    }
+    if (removed.empty())
+        return xml;
+    for (xmlNode* child = root->children; child; child = child->next) {
+        if (isElement(child, "Location"))
+            removed.push_back(child);
+    }
+    for (xmlNode* node : removed) {
+        xmlUnlinkNode(node);
+        xmlFreeNode(node);
+    }
+    // The copy is read from elsewhere: relative references must point where the original did.
+    const QUrl directory = url.resolved(QUrl(QStringLiteral(".")));
+    if (firstChild(root, "BaseURL")) {
+        makeBaseURLsAbsolute(root, directory);
+    } else {
+        xmlNode* base = xmlNewDocNode(doc.get(), root->ns, BAD_CAST "BaseURL",
+                                      BAD_CAST directory.toEncoded().constData());
+        if (root->children)
+            xmlAddPrevSibling(root->children, base);
+        else
+            xmlAddChild(root, base);
+    }
+    xmlChar* out = nullptr;
+    int size = 0;
+    xmlDocDumpMemoryEnc(doc.get(), &out, &size, "UTF-8");
+    QByteArray result(reinterpret_cast<const char*>(out), size);
+    xmlFree(out);
+    return result;
+}
 
 std::optional<DashManifest> DashManifest::read(const QByteArray& xml, const QUrl& url, double now,
                                                Error* error, const Limits& limits) {

@@ -84,6 +84,15 @@ public:
     static std::optional<DashManifest> read(const QByteArray& xml, const QUrl& url, double now,
                                             Error* error);
 
+    // The manifest for a decoder that cannot take text streams: the text adaptation sets and any
+    // Location removed, base URLs made absolute (it is read from elsewhere). Nothing when the XML
+    // cannot be read; the input itself when it has no text stream.
+    static std::optional<QByteArray> withoutTextStreams(const QByteArray& xml, const QUrl& url);
+
+    // A MediaStreamType from an adaptation set's contentType, else its mimeType and codecs.
+    static quint32 streamType(const QString& contentType, const QString& mimeType,
+                              const QString& codecs);
+
     // xs:duration ("PT1H2M3.5S") in seconds; nothing for a malformed or negative one.
     static std::optional<double> parseDuration(const QString& text);
     // $RepresentationID$, $Number$, $Time$, $Bandwidth$ (with %0Nd widths) and $$.

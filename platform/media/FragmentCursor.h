@@ -11,13 +11,15 @@ class FragmentCursor {
 public:
     FragmentCursor(std::shared_ptr<StreamRepresentation> representation,
                    std::shared_ptr<const FragmentList> fragments, std::size_t index = 0);
+    virtual ~FragmentCursor() = default;
 
     // The fragment under the cursor; empty past the end.
-    std::optional<FragmentDescriptor> currentDescriptor() const;
+    virtual std::optional<FragmentDescriptor> currentDescriptor() const;
     // Moves to the next fragment; fails (and says why) when the cursor is already past the end.
-    bool advance(Error* error = nullptr);
+    virtual bool advance(Error* error = nullptr);
 
     const std::shared_ptr<StreamRepresentation>& representation() const { return m_representation; }
+    const std::shared_ptr<const FragmentList>& fragments() const { return m_fragments; }
     std::size_t index() const { return m_index; }
 
     // A cursor at the first fragment that has not ended at `time`.

@@ -8,6 +8,8 @@
 #include <QAudioOutput>
 #include <QMediaMetaData>
 #include <QMediaTimeRange>
+#include <QSaveFile>
+#include <QTemporaryDir>
 #include <QVideoSink>
 
 #include <cmath>
@@ -108,7 +110,7 @@ void StreamingMediaPlayerController::reset() {
     m_info->assign(false, {});
     m_faulted = false;
     m_pendingSeek.reset();
-    m_liveAnchor.reset();
+    m_decoderURL.clear();
     m_audioIndex = 0;
     m_videoIndex = 0;
     m_loadState = MPMovieLoadStateUnknown;
@@ -161,9 +163,16 @@ void StreamingMediaPlayerController::manifestArrived(const QByteArray& body) {
             fault(error);
         return;
     }
+    // A live copy that cannot be rewritten leaves the decoder on the last one.
+    const bool handedOver = writeDecoderManifest(body);
     if (m_manifest) {
         refresh(*manifest);
         scheduleRefresh();
+        return;
+    }
+    if (!handedOver) {
+        fault(mediaPlayerError(MediaPlayerErrorResourceUnavailable,
+                               QStringLiteral("The manifest cannot be handed to the decoder.")));
         return;
     }
     describe(*manifest);
@@ -173,6 +182,30 @@ void StreamingMediaPlayerController::manifestArrived(const QByteArray& body) {
     if (m_wantsPlay && !m_faulted)
         startDecoder();
     scheduleRefresh();
+}
+
+bool StreamingMediaPlayerController::writeDecoderManifest(const QByteArray& body) {
+    const std::optional<QByteArray> filtered = DashManifest::withoutTextStreams(body, m_url);
+    if (!filtered)
+        return false;
+    if (*filtered == body && m_decoderURL.isEmpty()) {
+        m_decoderURL = m_url;
+        return true;
+    }
+    if (m_decoderURL == m_url)
+        return true;
+    if (!m_decoderDir) {
+        m_decoderDir = std::make_unique<QTemporaryDir>();
+        if (!m_decoderDir->isValid())
+            return false;
+    }
+    // Replaced whole, so a decoder re-reading a live copy never sees half of one.
+    QSaveFile file(m_decoderDir->filePath(QStringLiteral("manifest.mpd")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(*filtered) != filtered->size() ||
+        !file.commit())
+        return false;
+    m_decoderURL = QUrl::fromLocalFile(file.fileName());
+    return true;
 }
 
 void StreamingMediaPlayerController::describe(const DashManifest& manifest) {
@@ -255,7 +288,7 @@ void StreamingMediaPlayerController::scheduleRefresh() {
 void StreamingMediaPlayerController::startDecoder() {
     if (!m_sourceSet) {
         m_sourceSet = true;
-        m_player->setSource(m_url);
+        m_player->setSource(m_decoderURL);
     }
     m_player->play();
 }
@@ -284,7 +317,6 @@ void StreamingMediaPlayerController::stop() {
         m_refreshTimer->invalidate();
     if (m_sourceSet)
         m_player->stop();
-    m_liveAnchor.reset();
     // Always told, also when nothing played yet.
     m_playbackState = MPMoviePlaybackStateStopped;
     post(MPMoviePlayerPlaybackStateDidChangeNotification);
@@ -314,11 +346,11 @@ double StreamingMediaPlayerController::liveEdge() const {
 double StreamingMediaPlayerController::currentPlaybackTime() const {
     if (!m_manifest)
         return 0;
-    if (isLive()) {
-        if (!m_sourceSet || !m_liveAnchor)
-            return std::max(0.0, liveEdge());
-        return *m_liveAnchor + double(m_player->position()) / 1000.0;
-    }
+    // Live, the decoder's position is already on the manifest's time line (the media's own
+    // times); on demand it counts from the start of the period.
+    if (isLive())
+        return m_sourceSet && decoderReady() ? double(m_player->position()) / 1000.0
+                                             : std::max(0.0, liveEdge());
     if (m_pendingSeek)
         return *m_pendingSeek;
     return m_manifest->periodStart + double(m_player->position()) / 1000.0;
@@ -359,7 +391,7 @@ double StreamingMediaPlayerController::playableDuration() const {
     if (!m_manifest || !m_sourceSet)
         return 0;
     const double now = currentPlaybackTime();
-    const double offset = isLive() ? (m_liveAnchor ? *m_liveAnchor : now) : m_manifest->periodStart;
+    const double offset = isLive() ? 0 : m_manifest->periodStart;
     double end = 0;
     for (const QMediaTimeRange::Interval& interval : m_player->bufferedTimeRange().intervals())
         end = std::max(end, offset + double(interval.end()) / 1000.0);
@@ -530,8 +562,6 @@ void StreamingMediaPlayerController::decoderStateChanged(QMediaPlayer::PlaybackS
         return;
     switch (state) {
     case QMediaPlayer::PlayingState:
-        if (isLive() && !m_liveAnchor)
-            m_liveAnchor = std::max(0.0, liveEdge()) - double(m_player->position()) / 1000.0;
         setPlaybackState(MPMoviePlaybackStatePlaying);
         break;
     case QMediaPlayer::PausedState:

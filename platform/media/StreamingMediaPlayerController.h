@@ -13,6 +13,7 @@
 #include <set>
 
 class QAudioOutput;
+class QTemporaryDir;
 class QVideoSink;
 class Timer;
 class VideoView;
@@ -77,6 +78,7 @@ private:
     bool decoderReady() const;
     bool isLive() const { return m_manifest && m_manifest->dynamic; }
     double liveEdge() const;
+    bool writeDecoderManifest(const QByteArray& body);
     bool isOwnRepresentation(const StreamRepresentation* representation) const;
 
     QUrl m_url;
@@ -107,6 +109,7 @@ private:
     std::optional<double> m_pendingSeek;
     int m_audioIndex = 0;
     int m_videoIndex = 0;
-    // Live: the time line's time at decoder position 0.
-    std::optional<double> m_liveAnchor;
+    // The decoder cannot take text streams: it reads a copy without them from here.
+    std::unique_ptr<QTemporaryDir> m_decoderDir;
+    QUrl m_decoderURL;
 };

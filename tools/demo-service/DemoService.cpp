@@ -1,6 +1,7 @@
 #include "tools/demo-service/DemoService.h"
 
 #include "tools/demo-service/ConfigRoutes.h"
+#include "tools/demo-service/MediaRoutes.h"
 #include "tools/demo-service/ReportRoutes.h"
 
 #include <QJsonArray>
@@ -9,10 +10,10 @@
 
 DemoService::DemoService(const BuildSettings& settings, const Options& options)
     : m_settings(settings)
-    , m_options(options)
-{
+    , m_options(options) {
     ConfigRoutes::install(*this);
     ReportRoutes::install(*this);
+    MediaRoutes::install(*this);
     m_server.setMissingHandler([](const QHttpServerRequest&, QHttpServerResponder&& responder) {
         responder.write(QHttpServerResponder::StatusCode::NotFound);
     });
@@ -20,22 +21,19 @@ DemoService::DemoService(const BuildSettings& settings, const Options& options)
 
 DemoService::~DemoService() = default;
 
-bool DemoService::listen()
-{
+bool DemoService::listen() {
     m_port = m_server.listen(m_options.host, m_options.port);
     return m_port != 0;
 }
 
-QString DemoService::baseURL() const
-{
+QString DemoService::baseURL() const {
     QString host = m_options.host.toString();
     if (m_options.host.protocol() == QAbstractSocket::IPv6Protocol)
         host = u'[' + host + u']';
     return QStringLiteral("http://%1:%2").arg(host).arg(m_port);
 }
 
-bool DemoService::constantTimeEquals(const QByteArray& a, const QByteArray& b)
-{
+bool DemoService::constantTimeEquals(const QByteArray& a, const QByteArray& b) {
     if (a.size() != b.size())
         return false;
     unsigned char diff = 0;
@@ -44,28 +42,25 @@ bool DemoService::constantTimeEquals(const QByteArray& a, const QByteArray& b)
     return diff == 0;
 }
 
-bool DemoService::hasClientToken(const QHttpServerRequest& request) const
-{
+bool DemoService::hasClientToken(const QHttpServerRequest& request) const {
     const QByteArray expected = m_settings.catalogueClientToken.toUtf8();
     if (expected.isEmpty())
         return false;
     return constantTimeEquals(request.value("auth_token"), expected);
 }
 
-QHttpServerResponse DemoService::unauthorized()
-{
+QHttpServerResponse DemoService::unauthorized() {
     return json(QJsonObject{{QStringLiteral("error"), QStringLiteral("unauthorized")}},
                 QHttpServerResponder::StatusCode::Unauthorized);
 }
 
-QHttpServerResponse DemoService::notFound()
-{
+QHttpServerResponse DemoService::notFound() {
     return json(QJsonObject{{QStringLiteral("error"), QStringLiteral("not found")}},
                 QHttpServerResponder::StatusCode::NotFound);
 }
 
-QHttpServerResponse DemoService::json(const QJsonValue& value, QHttpServerResponder::StatusCode status)
-{
+QHttpServerResponse DemoService::json(const QJsonValue& value,
+                                      QHttpServerResponder::StatusCode status) {
     QByteArray body;
     if (value.isObject())
         body = QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);

@@ -19,6 +19,7 @@ public:
         int catalogueSize = 150;
         double sessionLifetime = 3600; // seconds a login session stays valid
         QString mediaDir;              // generated demo streams; empty: none served
+        double adSignalInterval = 180; // seconds between two ad signals of a live channel
     };
 
     DemoService(const BuildSettings& settings, const Options& options);
@@ -38,9 +39,9 @@ public:
     bool hasClientToken(const QHttpServerRequest& request) const;
     static QHttpServerResponse unauthorized();
     static QHttpServerResponse notFound();
-    static QHttpServerResponse json(const QJsonValue& value,
-                                    QHttpServerResponder::StatusCode status =
-                                        QHttpServerResponder::StatusCode::Ok);
+    static QHttpServerResponse
+    json(const QJsonValue& value,
+         QHttpServerResponder::StatusCode status = QHttpServerResponder::StatusCode::Ok);
 
     static bool constantTimeEquals(const QByteArray& a, const QByteArray& b);
 

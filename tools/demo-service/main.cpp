@@ -8,16 +8,14 @@
 
 namespace {
 
-[[noreturn]] void fail(const QString& message)
-{
+[[noreturn]] void fail(const QString& message) {
     std::fprintf(stderr, "qvr-demo-service: %s\n", qPrintable(message));
     std::exit(2);
 }
 
 } // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     // Pictures are drawn with QPainter, which needs a GUI application (offscreen is enough).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -27,23 +25,32 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Local stand-in for the video service."));
     parser.addHelpOption();
-    const QCommandLineOption hostOption(QStringLiteral("host"), QStringLiteral("Address to bind (default 127.0.0.1)."),
+    const QCommandLineOption hostOption(QStringLiteral("host"),
+                                        QStringLiteral("Address to bind (default 127.0.0.1)."),
                                         QStringLiteral("ADDRESS"), QStringLiteral("127.0.0.1"));
-    const QCommandLineOption portOption(QStringLiteral("port"),
-                                        QStringLiteral("Port (default: the port of the settings' service host)."),
-                                        QStringLiteral("N"));
-    const QCommandLineOption settingsOption(QStringLiteral("settings"), QStringLiteral("Settings file."),
-                                            QStringLiteral("FILE"));
-    const QCommandLineOption catalogueOption(QStringLiteral("catalogue-size"),
-                                             QStringLiteral("Number of series to generate (default 150)."),
-                                             QStringLiteral("N"), QStringLiteral("150"));
-    const QCommandLineOption sessionOption(QStringLiteral("session-lifetime"),
-                                           QStringLiteral("Seconds a login session stays valid (default 3600)."),
-                                           QStringLiteral("SECONDS"), QStringLiteral("3600"));
+    const QCommandLineOption portOption(
+        QStringLiteral("port"),
+        QStringLiteral("Port (default: the port of the settings' service host)."),
+        QStringLiteral("N"));
+    const QCommandLineOption settingsOption(
+        QStringLiteral("settings"), QStringLiteral("Settings file."), QStringLiteral("FILE"));
+    const QCommandLineOption catalogueOption(
+        QStringLiteral("catalogue-size"),
+        QStringLiteral("Number of series to generate (default 150)."), QStringLiteral("N"),
+        QStringLiteral("150"));
+    const QCommandLineOption sessionOption(
+        QStringLiteral("session-lifetime"),
+        QStringLiteral("Seconds a login session stays valid (default 3600)."),
+        QStringLiteral("SECONDS"), QStringLiteral("3600"));
     const QCommandLineOption mediaOption(QStringLiteral("media-dir"),
                                          QStringLiteral("Folder of the generated demo streams."),
                                          QStringLiteral("DIR"));
-    parser.addOptions({hostOption, portOption, settingsOption, catalogueOption, sessionOption, mediaOption});
+    const QCommandLineOption adSignalOption(
+        QStringLiteral("ad-signal-interval"),
+        QStringLiteral("Seconds between two ad signals of a live channel (default 180)."),
+        QStringLiteral("SECONDS"), QStringLiteral("180"));
+    parser.addOptions({hostOption, portOption, settingsOption, catalogueOption, sessionOption,
+                       mediaOption, adSignalOption});
     parser.process(app);
 
     QStringList locateArgs;
@@ -75,10 +82,15 @@ int main(int argc, char* argv[])
     if (!ok || options.sessionLifetime <= 0)
         fail(QStringLiteral("session lifetime must be a positive number of seconds"));
     options.mediaDir = parser.value(mediaOption);
+    options.adSignalInterval = parser.value(adSignalOption).toDouble(&ok);
+    if (!ok || options.adSignalInterval < 1 || options.adSignalInterval > 86400)
+        fail(QStringLiteral("ad signal interval must be 1 to 86400 seconds"));
 
     DemoService service(settings, options);
     if (!service.listen())
-        fail(QStringLiteral("cannot listen on %1:%2").arg(options.host.toString()).arg(options.port));
+        fail(QStringLiteral("cannot listen on %1:%2")
+                 .arg(options.host.toString())
+                 .arg(options.port));
     std::printf("listening on %s\n", qPrintable(service.baseURL()));
     std::fflush(stdout);
     return app.exec();
