@@ -355,6 +355,7 @@ std::optional<Failure> Reader::readTemplate(const std::vector<const xmlNode*>& t
         const xmlNode* timeline = firstChild(node, "SegmentTimeline");
         if (!timeline)
             continue;
+        out.hasTimeline = true;
         out.timeline.clear();
         for (const xmlNode* s : children(timeline, "S")) {
             if (qint64(out.timeline.size()) >= m_limits.maxFragments)
@@ -414,7 +415,7 @@ std::optional<Failure> Reader::fragmentsFromTemplate(const DashManifest& manifes
         return manifest.periodStart + double(t - tpl.presentationTimeOffset) / scale;
     };
 
-    if (!tpl.timeline.empty()) {
+    if (tpl.hasTimeline) {
         qint64 t = 0;
         qint64 number = tpl.startNumber;
         for (std::size_t i = 0; i < tpl.timeline.size(); ++i) {

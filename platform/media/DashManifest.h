@@ -28,6 +28,7 @@ public:
         qint64 presentationTimeOffset = 0;
         QString media;
         QString initialization;
+        bool hasTimeline = false; // a SegmentTimeline, maybe an empty one (nothing yet)
         std::vector<TimelineEntry> timeline;
     };
     struct Representation {

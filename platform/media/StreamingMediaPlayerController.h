@@ -54,6 +54,8 @@ public:
 
     // The decoder's frames, for measuring (the benchmark).
     QVideoSink* videoSink() const { return m_sink; }
+    // The audio track the decoder plays (in manifest order), -1 before it knows its tracks.
+    int decoderAudioTrack() const { return m_player->activeAudioTrack(); }
 
     // The Qt Multimedia backend the layer plays with; set before the first player is made.
     static void selectMediaBackend();

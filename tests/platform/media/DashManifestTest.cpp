@@ -155,6 +155,11 @@ TEST(DashManifest, FragmentLists) {
          R"(<AdaptationSet contentType="text"><Representation id="t">
               <SegmentTemplate duration="10" media="$Number$"/></Representation></AdaptationSet>)",
          kNewYear - 5, ""},
+        {"an empty timeline has nothing yet",
+         R"(type="dynamic" availabilityStartTime="2026-01-01T00:00:00Z")",
+         R"(<AdaptationSet contentType="text"><Representation id="ads">
+              <SegmentTemplate media="$Time$"><SegmentTimeline/></SegmentTemplate></Representation></AdaptationSet>)",
+         kNewYear, ""},
         {"a sidecar document is one fragment over the period",
          R"(mediaPresentationDuration="PT1M")",
          R"(<AdaptationSet contentType="text"><Representation id="t"><BaseURL>http://cdn.test/all.ttml</BaseURL>
