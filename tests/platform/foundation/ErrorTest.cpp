@@ -5,5 +5,6 @@
 TEST(Error, DefaultIsNull)
 {
     EXPECT_TRUE(Error().isNull());
-    EXPECT_FALSE(Error(NSURLErrorDomain, NSURLErrorTimedOut));
+    EXPECT_FALSE(Error(NSURLErrorDomain, NSURLErrorTimedOut).isNull());
+    EXPECT_TRUE(bool(Error(NSURLErrorDomain, NSURLErrorTimedOut)));
 }
