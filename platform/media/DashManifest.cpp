@@ -103,6 +103,7 @@ private:
     QUrl m_url;
     double m_now;
     DashManifest::Limits m_limits;
+    mutable qint64 m_totalFragments = 0;
 };
 
 QUrl resolveBase(const QUrl& base, const xmlNode* node) {
@@ -387,6 +388,9 @@ double Reader::periodLength(const DashManifest& manifest) const {
 
 std::optional<Failure> Reader::add(DashManifest::Representation& rep, double start, double duration,
                                    qint64 number, qint64 time) const {
+    if (++m_totalFragments > m_limits.maxTotalFragments)
+        return Failure{MediaPlayerErrorManifestInvalid,
+                       QStringLiteral("The manifest lists too many fragments.")};
     if (qint64(rep.fragments.size()) >= m_limits.maxFragments)
         return Failure{MediaPlayerErrorManifestInvalid,
                        QStringLiteral("Representation %1 has too many fragments.").arg(rep.id)};

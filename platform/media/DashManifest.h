@@ -62,8 +62,9 @@ public:
         qsizetype maxBytes = 4 * 1024 * 1024;
         int maxAdaptationSets = 64;
         int maxRepresentations = 64;
-        qint64 maxFragments = 100'000;     // per representation
-        double maxDuration = 31 * 86400.0; // seconds, for any duration or time in the manifest
+        qint64 maxFragments = 100'000;      // per representation
+        qint64 maxTotalFragments = 400'000; // in the whole manifest
+        double maxDuration = 31 * 86400.0;  // seconds, for any duration or time in the manifest
     };
 
     bool dynamic = false;

@@ -210,6 +210,15 @@ TEST(DashManifest, BadInputIsRefused) {
             QStringLiteral(R"(<AdaptationSet contentType="text"><Representation id="t">
         <SegmentTemplate media="$Number$"><SegmentTimeline><S t="0" d="1" r="5000000"/></SegmentTimeline>
         </SegmentTemplate></Representation></AdaptationSet>)"));
+    // Each representation within its own bound, together far beyond any real manifest.
+    QString many;
+    for (int i = 0; i < 5; ++i)
+        many += QStringLiteral(
+                    R"(<Representation id="r%1"><SegmentTemplate media="$Number$"><SegmentTimeline>
+            <S t="0" d="1" r="99999"/></SegmentTimeline></SegmentTemplate></Representation>)")
+                    .arg(i);
+    const QByteArray tooMany = mpd(QStringLiteral(R"(mediaPresentationDuration="PT30H")"),
+                                   QStringLiteral("<AdaptationSet>%1</AdaptationSet>").arg(many));
     struct Case {
         const char* what;
         QByteArray xml;
@@ -238,6 +247,7 @@ TEST(DashManifest, BadInputIsRefused) {
          text("<AdaptationSet/>", R"(type="dynamic" availabilityStartTime="soon")"),
          MediaPlayerErrorManifestInvalid},
         {"r in the millions", tooLong, MediaPlayerErrorManifestInvalid},
+        {"too many fragments together", tooMany, MediaPlayerErrorManifestInvalid},
         {"a tiny segment duration over a long presentation",
          text(
              R"(<AdaptationSet><Representation id="t"><SegmentTemplate timescale="1000" duration="1" media="$Number$"/>
