@@ -397,10 +397,17 @@ double StreamingMediaPlayerController::playableDuration() const {
         end = std::max(end, offset + double(interval.end()) / 1000.0);
     if (end > 0)
         return end;
-    // Without ranges from the decoder: what is buffered goes at least to the playing position.
-    if (m_loadState & MPMovieLoadStatePlaythroughOK)
-        return isLive() ? now : duration();
-    return (m_loadState & MPMovieLoadStatePlayable) ? now : 0;
+    // GStreamer's backend gives no ranges, only how full its buffer is: that share of the
+    // buffer the manifest asks for lies ahead of the playing position.
+    if (!(m_loadState & MPMovieLoadStatePlayable))
+        return 0;
+    if (m_player->mediaStatus() == QMediaPlayer::EndOfMedia)
+        return isLive() ? now : m_manifest->periodStart + duration();
+    const double ahead = std::max(m_manifest->minBufferTime, m_manifest->maxSegmentDuration) *
+                         std::clamp(double(m_player->bufferProgress()), 0.0, 1.0);
+    const double playable = now + ahead;
+    return isLive() || duration() <= 0 ? playable
+                                       : std::min(playable, m_manifest->periodStart + duration());
 }
 
 std::shared_ptr<FragmentCursor> StreamingMediaPlayerController::fragmentCursorForRepresentation(

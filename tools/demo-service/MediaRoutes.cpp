@@ -209,13 +209,8 @@ void startManifest(QXmlStreamWriter& xml) {
                        QStringLiteral("urn:mpeg:dash:profile:isoff-live:2011"));
 }
 
-QByteArray staticManifest(const Source& source, bool subtitles) {
-    QByteArray out;
-    QXmlStreamWriter xml(&out);
-    startManifest(xml);
-    xml.writeAttribute(QStringLiteral("type"), QStringLiteral("static"));
-    xml.writeAttribute(QStringLiteral("mediaPresentationDuration"),
-                       seconds(source.manifest.mediaPresentationDuration));
+// The rest of the MPD's attributes, then its one period with the source's audio and video.
+void startPeriod(QXmlStreamWriter& xml, const Source& source) {
     xml.writeAttribute(QStringLiteral("maxSegmentDuration"), seconds(source.segmentDuration));
     xml.writeAttribute(QStringLiteral("minBufferTime"),
                        seconds(std::min(4.0, source.segmentDuration)));
@@ -223,6 +218,16 @@ QByteArray staticManifest(const Source& source, bool subtitles) {
     xml.writeAttribute(QStringLiteral("id"), QStringLiteral("0"));
     xml.writeAttribute(QStringLiteral("start"), QStringLiteral("PT0S"));
     writeMediaSets(xml, source.manifest);
+}
+
+QByteArray staticManifest(const Source& source, bool subtitles) {
+    QByteArray out;
+    QXmlStreamWriter xml(&out);
+    startManifest(xml);
+    xml.writeAttribute(QStringLiteral("type"), QStringLiteral("static"));
+    xml.writeAttribute(QStringLiteral("mediaPresentationDuration"),
+                       seconds(source.manifest.mediaPresentationDuration));
+    startPeriod(xml, source);
     int id = 100;
     for (const QString& language : subtitles ? subtitleLanguages() : QStringList()) {
         const qint64 d = qint64(source.segmentDuration);
@@ -247,13 +252,7 @@ QByteArray liveManifest(const Source& source, const Media& media) {
                        seconds(std::min(source.segmentDuration, media.adSignalInterval())));
     xml.writeAttribute(QStringLiteral("timeShiftBufferDepth"), seconds(kLiveWindow));
     xml.writeAttribute(QStringLiteral("suggestedPresentationDelay"), seconds(kLiveDelay));
-    xml.writeAttribute(QStringLiteral("maxSegmentDuration"), seconds(source.segmentDuration));
-    xml.writeAttribute(QStringLiteral("minBufferTime"),
-                       seconds(std::min(4.0, source.segmentDuration)));
-    xml.writeStartElement(QStringLiteral("Period"));
-    xml.writeAttribute(QStringLiteral("id"), QStringLiteral("0"));
-    xml.writeAttribute(QStringLiteral("start"), QStringLiteral("PT0S"));
-    writeMediaSets(xml, source.manifest);
+    startPeriod(xml, source);
     int id = 100;
     for (const QString& language : subtitleLanguages())
         writeTextSet(xml, QString::number(id++), language, languageLabel(language),

@@ -4,6 +4,7 @@
 #include "tools/demo-service/MediaRoutes.h"
 
 #include "tests/platform/media/NotificationLog.h"
+#include "tests/platform/media/Streams.h"
 #include "tests/support/DemoMedia.h"
 #include "tests/support/ManualTimeSource.h"
 #include "tests/support/QtPrinters.h"
@@ -20,15 +21,6 @@
 // The real layer playing the demo streams, served by the demo service in this process.
 
 namespace {
-
-std::shared_ptr<PresentationStream> streamOf(const MediaPlayerController& player, quint32 type,
-                                             int nth = 0) {
-    for (const auto& stream : player.presentationInfo()->streams()) {
-        if (stream->type() == type && nth-- == 0)
-            return stream;
-    }
-    return nullptr;
-}
 
 QString finishError(const NotificationLog& log) {
     const Error error = log.last(MPMoviePlayerPlaybackDidFinishNotification)
@@ -89,7 +81,9 @@ TEST_F(DemoPlayback, PlaysTheEpisodeSeeksAndSwitchesToTheSecondAudioStream) {
     ASSERT_TRUE(waitFor([&] { return player->currentPlaybackTime() > 1.0; }, 20000));
     EXPECT_EQ(player->playbackState(), MPMoviePlaybackStatePlaying);
     EXPECT_EQ(player->duration(), 144);
-    EXPECT_GE(player->playableDuration(), player->currentPlaybackTime());
+    // Buffered ahead of the position, never past the end.
+    EXPECT_GT(player->playableDuration(), player->currentPlaybackTime());
+    EXPECT_LE(player->playableDuration(), 144);
     ASSERT_TRUE(waitFor([&] { return view->hasFrame(); }));
     EXPECT_TRUE(hasPicture(view->grab().toImage()));
 

@@ -2,6 +2,7 @@
 #include "platform/media/StreamingMediaPlayerController.h"
 
 #include "tests/platform/media/NotificationLog.h"
+#include "tests/platform/media/Streams.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/ManualTimeSource.h"
 #include "tests/support/QtPrinters.h"
@@ -61,15 +62,6 @@ QByteArray box(const char* type, const QByteArray& payload) {
     for (int i = 0; i < 4; ++i)
         size[i] = char((total >> (24 - 8 * i)) & 0xff);
     return size + QByteArray(type, 4) + payload;
-}
-
-std::shared_ptr<PresentationStream> streamOf(const MediaPlayerController& player, quint32 type,
-                                             int nth = 0) {
-    for (const auto& stream : player.presentationInfo()->streams()) {
-        if (stream->type() == type && nth-- == 0)
-            return stream;
-    }
-    return nullptr;
 }
 
 std::shared_ptr<MediaPlayerController>
