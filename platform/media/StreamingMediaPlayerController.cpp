@@ -397,17 +397,22 @@ double StreamingMediaPlayerController::playableDuration() const {
         end = std::max(end, offset + double(interval.end()) / 1000.0);
     if (end > 0)
         return end;
-    // GStreamer's backend gives no ranges, only how full its buffer is: that share of the
-    // buffer the manifest asks for lies ahead of the playing position.
+    // GStreamer's backend gives no ranges. It holds at least the whole segment it plays: the
+    // end of the video fragment under the position.
     if (!(m_loadState & MPMovieLoadStatePlayable))
         return 0;
     if (m_player->mediaStatus() == QMediaPlayer::EndOfMedia)
         return isLive() ? now : m_manifest->periodStart + duration();
-    const double ahead = std::max(m_manifest->minBufferTime, m_manifest->maxSegmentDuration) *
-                         std::clamp(double(m_player->bufferProgress()), 0.0, 1.0);
-    const double playable = now + ahead;
-    return isLive() || duration() <= 0 ? playable
-                                       : std::min(playable, m_manifest->periodStart + duration());
+    const auto video = streamsOfType(*m_info, MediaStreamTypeVideo);
+    if (video.empty() || video.front()->representations().empty())
+        return now;
+    const std::shared_ptr<const FragmentList> fragments =
+        video.front()->representations().front()->fragments();
+    for (const FragmentDescriptor& fragment : *fragments) {
+        if (fragment.startTime() + fragment.duration() > now)
+            return std::max(now, fragment.startTime() + fragment.duration());
+    }
+    return now;
 }
 
 std::shared_ptr<FragmentCursor> StreamingMediaPlayerController::fragmentCursorForRepresentation(
