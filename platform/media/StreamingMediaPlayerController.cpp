@@ -547,7 +547,6 @@ void StreamingMediaPlayerController::mediaStatusChanged(QMediaPlayer::MediaStatu
         return;
     case QMediaPlayer::LoadedMedia:
     case QMediaPlayer::BufferingMedia:
-        break;
     case QMediaPlayer::BufferedMedia:
         break;
     case QMediaPlayer::EndOfMedia:
@@ -564,9 +563,11 @@ void StreamingMediaPlayerController::mediaStatusChanged(QMediaPlayer::MediaStatu
         m_player->setPosition(qint64(std::llround((target - m_manifest->periodStart) * 1000.0)));
     }
     applyTracks();
-    setLoadState(status == QMediaPlayer::BufferedMedia
-                     ? MPMovieLoadStatePlayable | MPMovieLoadStatePlaythroughOK
-                     : unsigned(MPMovieLoadStatePlayable));
+    // Loaded only says the decoder read the manifest: data to play comes with buffering.
+    if (status == QMediaPlayer::BufferedMedia)
+        setLoadState(MPMovieLoadStatePlayable | MPMovieLoadStatePlaythroughOK);
+    else if (status == QMediaPlayer::BufferingMedia)
+        setLoadState(MPMovieLoadStatePlayable);
 }
 
 void StreamingMediaPlayerController::decoderStateChanged(QMediaPlayer::PlaybackState state) {

@@ -179,6 +179,36 @@ TEST_F(StreamingMediaPlayer, AFaultPostsExactlyOneFinishWithItsError) {
     }
 }
 
+TEST_F(StreamingMediaPlayer, MediaTheDecoderCannotReadIsOneFault) {
+    // A well-formed manifest over segments of an unknown codec that hold no media at all.
+    server.on(QStringLiteral("/unknown.mpd"), FixtureServer::Response::text(R"(<MPD type="static"
+        mediaPresentationDuration="PT16S"><Period><AdaptationSet contentType="video" mimeType="video/mp4">
+        <Representation id="v" codecs="zzz9.1"><SegmentTemplate duration="8" media="junk-$Number$.m4s"
+        initialization="junk-init.mp4"/></Representation></AdaptationSet></Period></MPD>)"));
+    server.setFallback([](const FixtureServer::Request&) {
+        return FixtureServer::Response::text(QByteArray(4096, 'x'));
+    });
+    auto player = openDescribed(server, log, holder, QStringLiteral("/unknown.mpd"));
+    EXPECT_EQ(StreamRepresentation::fourCharCodeText(
+                  streamOf(*player, MediaStreamTypeVideo)->representations()[0]->codec()),
+              QStringLiteral("zzz9"));
+    player->play();
+    ASSERT_TRUE(
+        waitFor([&] { return log->count(MPMoviePlayerPlaybackDidFinishNotification) > 0; }, 20000));
+    spinEventLoop(300);
+    EXPECT_EQ(log->count(MPMoviePlayerPlaybackDidFinishNotification), 1);
+    EXPECT_EQ(log->count(PlayerFailureNotification), 0);
+    const QVariantMap info = log->last(MPMoviePlayerPlaybackDidFinishNotification);
+    EXPECT_EQ(info.value(MPMoviePlayerPlaybackDidFinishReasonUserInfoKey).toInt(),
+              MPMovieFinishReasonPlaybackError);
+    EXPECT_EQ(info.value(MPMoviePlayerPlaybackDidFinishErrorUserInfoKey).value<Error>().domain(),
+              MediaPlayerErrorDomain);
+    // The decoder may have buffered the junk first; it was described before all the same.
+    EXPECT_LT(log->indexOf(PresentationInfoReadyNotification),
+              log->firstPlayable() < 0 ? 1 : log->firstPlayable());
+    EXPECT_EQ(player->playbackState(), MPMoviePlaybackStateStopped);
+}
+
 TEST_F(StreamingMediaPlayer, StopPostsStoppedAndNoFinish) {
     auto player = openDescribed(server, log, holder);
     player->stop();
