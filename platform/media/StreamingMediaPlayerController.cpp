@@ -102,6 +102,11 @@ void StreamingMediaPlayerController::reset() {
         m_refreshTimer->invalidate();
     m_refreshTimer.reset();
     m_fetcher.cancelAll();
+    // States first: the decoder's own goodbye then changes nothing worth telling.
+    m_loadState = MPMovieLoadStateUnknown;
+    m_playbackState = MPMoviePlaybackStateStopped;
+    m_wantsPlay = false;
+    m_stopped = false;
     if (m_sourceSet)
         m_player->setSource(QUrl());
     m_sourceSet = false;
@@ -113,8 +118,6 @@ void StreamingMediaPlayerController::reset() {
     m_decoderURL.clear();
     m_audioIndex = 0;
     m_videoIndex = 0;
-    m_loadState = MPMovieLoadStateUnknown;
-    m_playbackState = MPMoviePlaybackStateStopped;
 }
 
 void StreamingMediaPlayerController::setContentURL(const QUrl& url) {
@@ -272,7 +275,7 @@ void StreamingMediaPlayerController::refresh(const DashManifest& manifest) {
 }
 
 void StreamingMediaPlayerController::scheduleRefresh() {
-    if (!isLive() || m_manifest->minimumUpdatePeriod < 0 || m_faulted)
+    if (!isLive() || m_manifest->minimumUpdatePeriod < 0 || m_faulted || m_stopped)
         return;
     if (m_refreshTimer && m_refreshTimer->isValid())
         return;
@@ -295,6 +298,7 @@ void StreamingMediaPlayerController::startDecoder() {
 
 void StreamingMediaPlayerController::play() {
     m_wantsPlay = true;
+    m_stopped = false;
     // Without a description yet, the decoder starts once the manifest is read.
     if (m_faulted || !m_manifest)
         return;
@@ -313,6 +317,8 @@ void StreamingMediaPlayerController::pause() {
 
 void StreamingMediaPlayerController::stop() {
     m_wantsPlay = false;
+    // A stopped live presentation is not re-read until it plays again.
+    m_stopped = true;
     if (m_refreshTimer)
         m_refreshTimer->invalidate();
     if (m_sourceSet)
@@ -374,7 +380,11 @@ void StreamingMediaPlayerController::setCurrentPlaybackTime(double time) {
         return;
     }
     m_pendingSeek.reset();
-    m_player->setPosition(qint64(std::llround((target - start) * 1000.0)));
+    seekDecoder(target);
+}
+
+void StreamingMediaPlayerController::seekDecoder(double time) {
+    m_player->setPosition(qint64(std::llround((time - m_manifest->periodStart) * 1000.0)));
 }
 
 double StreamingMediaPlayerController::duration() const {
@@ -560,7 +570,7 @@ void StreamingMediaPlayerController::mediaStatusChanged(QMediaPlayer::MediaStatu
     if (m_pendingSeek) {
         const double target = *m_pendingSeek;
         m_pendingSeek.reset();
-        m_player->setPosition(qint64(std::llround((target - m_manifest->periodStart) * 1000.0)));
+        seekDecoder(target);
     }
     applyTracks();
     // Loaded only says the decoder read the manifest: data to play comes with buffering.

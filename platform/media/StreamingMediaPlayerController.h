@@ -69,6 +69,8 @@ private:
     void refresh(const DashManifest& manifest);
     void scheduleRefresh();
     void startDecoder();
+    // Time on the manifest's time line.
+    void seekDecoder(double time);
     void fault(const Error& error);
     void post(const QString& name, const QVariantMap& userInfo = {}) const;
     void setLoadState(unsigned state);
@@ -106,6 +108,7 @@ private:
     unsigned m_loadState = MPMovieLoadStateUnknown;
     int m_playbackState = MPMoviePlaybackStateStopped;
     bool m_wantsPlay = false;
+    bool m_stopped = false;
     bool m_sourceSet = false;
     bool m_faulted = false;
     std::optional<double> m_pendingSeek;

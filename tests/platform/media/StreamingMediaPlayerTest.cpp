@@ -379,6 +379,13 @@ TEST_F(StreamingMediaPlayer, LiveManifestIsReReadAndAGrownTextListIsTold) {
         MediaPlayerErrorOperationNotValidInState);
     EXPECT_EQ(player->currentPlaybackTime(), now);
     EXPECT_EQ(log->count(MPMoviePlayerPlaybackDidFinishNotification), 0);
+
+    // Stopped, it is not re-read any more.
+    player->stop();
+    const int requests = server.requestCount();
+    time.advance(10.0);
+    spinEventLoop(100);
+    EXPECT_EQ(server.requestCount(), requests);
 }
 
 TEST_F(StreamingMediaPlayer, ALiveReReadThatFailsKeepsTheLastDescription) {
