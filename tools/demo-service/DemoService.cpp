@@ -3,6 +3,7 @@
 #include "tools/demo-service/CatalogueRoutes.h"
 #include "tools/demo-service/AccountRoutes.h"
 #include "tools/demo-service/ConfigRoutes.h"
+#include "tools/demo-service/MediaRoutes.h"
 #include "tools/demo-service/ReportRoutes.h"
 
 #include <QJsonArray>
@@ -16,6 +17,7 @@ DemoService::DemoService(const BuildSettings& settings, const Options& options)
     CatalogueRoutes::install(*this);
     AccountRoutes::install(*this);
     ReportRoutes::install(*this);
+    MediaRoutes::install(*this);
     m_server.setMissingHandler([](const QHttpServerRequest&, QHttpServerResponder&& responder) {
         responder.write(QHttpServerResponder::StatusCode::NotFound);
     });

@@ -20,6 +20,7 @@ public:
         double sessionLifetime = 3600; // seconds a login session stays valid without a request
         QString mediaDir;              // generated demo streams; empty: none served
         QString usersFile;             // accounts of the account service; empty: none
+        double adSignalInterval = 180; // seconds between two ad signals of a live channel
     };
 
     DemoService(const BuildSettings& settings, const Options& options);

@@ -52,8 +52,12 @@ int main(int argc, char* argv[]) {
         QStringLiteral("Accounts of the account service (default: demo-users.json next to the "
                        "settings file)."),
         QStringLiteral("FILE"));
+    const QCommandLineOption adSignalOption(
+        QStringLiteral("ad-signal-interval"),
+        QStringLiteral("Seconds between two ad signals of a live channel (default 180)."),
+        QStringLiteral("SECONDS"), QStringLiteral("180"));
     parser.addOptions({hostOption, portOption, settingsOption, catalogueOption, sessionOption,
-                       mediaOption, usersOption});
+                       mediaOption, usersOption, adSignalOption});
     parser.process(app);
 
     QStringList locateArgs;
@@ -89,6 +93,9 @@ int main(int argc, char* argv[]) {
         parser.isSet(usersOption)
             ? parser.value(usersOption)
             : QFileInfo(settingsFile).dir().filePath(QStringLiteral("demo-users.json"));
+    options.adSignalInterval = parser.value(adSignalOption).toDouble(&ok);
+    if (!ok || options.adSignalInterval < 1 || options.adSignalInterval > 86400)
+        fail(QStringLiteral("ad signal interval must be 1 to 86400 seconds"));
 
     DemoService service(settings, options);
     if (!service.listen())

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "platform/media/DashManifest.h"
+#include "platform/media/FragmentFetcher.h"
+#include "platform/media/MediaPlayerController.h"
+#include "platform/net/HTTPClient.h"
+
+#include <QMediaPlayer>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+#include <set>
+
+class QAudioOutput;
+class QTemporaryDir;
+class QVideoSink;
+class Timer;
+class VideoView;
+
+// The player of the product: our own manifest reader describes the presentation and serves the
+// text fragments; Qt Multimedia (its GStreamer backend) decodes and plays audio and video.
+class StreamingMediaPlayerController : public MediaPlayerController {
+public:
+    explicit StreamingMediaPlayerController(const QUrl& contentURL = {});
+    ~StreamingMediaPlayerController() override;
+
+    QUrl contentURL() const override { return m_url; }
+    void setContentURL(const QUrl& url) override;
+    bool shouldAutoplay() const override { return m_autoplay; }
+    void setShouldAutoplay(bool autoplay) override { m_autoplay = autoplay; }
+    int scalingMode() const override { return m_scalingMode; }
+    void setScalingMode(int mode) override;
+    QWidget* view() override;
+
+    void play() override;
+    void pause() override;
+    void stop() override;
+
+    double currentPlaybackTime() const override;
+    void setCurrentPlaybackTime(double time) override;
+    double duration() const override;
+    double playableDuration() const override;
+    unsigned loadState() const override { return m_loadState; }
+    int playbackState() const override { return m_playbackState; }
+
+    std::shared_ptr<PresentationInfo> presentationInfo() const override { return m_info; }
+    std::shared_ptr<FragmentCursor>
+    fragmentCursorForRepresentation(const std::shared_ptr<StreamRepresentation>& representation,
+                                    double startingAt, Error* error) override;
+    bool fetchFragmentDataAtCursor(const std::shared_ptr<FragmentCursor>& cursor,
+                                   FetchCompletion completion) override;
+    bool applyStreamSelection(const std::shared_ptr<PresentationInfo>& info, Error* error) override;
+
+    // The decoder's frames, for measuring (the benchmark).
+    QVideoSink* videoSink() const { return m_sink; }
+    // The audio track the decoder plays (in manifest order), -1 before it knows its tracks.
+    int decoderAudioTrack() const { return m_player->activeAudioTrack(); }
+
+    // The Qt Multimedia backend the layer plays with; set before the first player is made.
+    static void selectMediaBackend();
+
+private:
+    void reset();
+    void loadManifest();
+    void manifestArrived(const QByteArray& body);
+    void manifestFailed(const Error& error);
+    void describe(const DashManifest& manifest);
+    void refresh(const DashManifest& manifest);
+    void scheduleRefresh();
+    void startDecoder();
+    // Time on the manifest's time line.
+    void seekDecoder(double time);
+    void fault(const Error& error);
+    void post(const QString& name, const QVariantMap& userInfo = {}) const;
+    void setLoadState(unsigned state);
+    void setPlaybackState(int state);
+    void mediaStatusChanged(QMediaPlayer::MediaStatus status);
+    void decoderStateChanged(QMediaPlayer::PlaybackState state);
+    void decoderFailed(QMediaPlayer::Error error, const QString& text);
+    void applyTracks();
+    bool decoderReady() const;
+    bool isLive() const { return m_manifest && m_manifest->dynamic; }
+    double liveEdge() const;
+    bool writeDecoderManifest(const QByteArray& body);
+    bool isOwnRepresentation(const StreamRepresentation* representation) const;
+
+    QUrl m_url;
+    bool m_autoplay = true;
+    int m_scalingMode = MPMovieScalingModeAspectFit;
+
+    // Parent of the decoder objects; going first, it cuts every connection.
+    std::unique_ptr<QObject> m_context;
+    QMediaPlayer* m_player = nullptr;
+    QAudioOutput* m_audio = nullptr;
+    QVideoSink* m_sink = nullptr;
+    QPointer<VideoView> m_view;
+
+    std::shared_ptr<PresentationInfo> m_info = std::make_shared<PresentationInfo>();
+    std::optional<DashManifest> m_manifest;
+    std::set<const StreamRepresentation*> m_textRepresentations;
+    FragmentFetcher m_fetcher;
+    HTTPOperation m_manifestRequest;
+    std::shared_ptr<Timer> m_refreshTimer;
+    // Callbacks of requests and timers hold this weakly.
+    std::shared_ptr<char> m_lifetime = std::make_shared<char>();
+
+    unsigned m_loadState = MPMovieLoadStateUnknown;
+    int m_playbackState = MPMoviePlaybackStateStopped;
+    bool m_wantsPlay = false;
+    bool m_stopped = false;
+    bool m_sourceSet = false;
+    bool m_faulted = false;
+    std::optional<double> m_pendingSeek;
+    int m_audioIndex = 0;
+    int m_videoIndex = 0;
+    // The decoder cannot take text streams: it reads a copy without them from here.
+    std::unique_ptr<QTemporaryDir> m_decoderDir;
+    QUrl m_decoderURL;
+};

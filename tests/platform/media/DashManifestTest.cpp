@@ -1,0 +1,361 @@
+#include "platform/media/DashManifest.h"
+
+#include "platform/media/MediaPlayerErrors.h"
+#include "platform/media/PresentationStream.h"
+
+#include "tests/support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+const QUrl kURL(QStringLiteral("http://media.test/shows/ep1/manifest.mpd"));
+// 2026-01-01T00:00:00Z
+constexpr double kNewYear = 1767225600.0;
+
+QByteArray mpd(const QString& attributes, const QString& period) {
+    return QStringLiteral(R"(<?xml version="1.0"?>
+<MPD xmlns="urn:mpeg:dash:schema:mpd:2011" %1><Period>%2</Period></MPD>)")
+        .arg(attributes, period)
+        .toUtf8();
+}
+
+DashManifest readOK(const QByteArray& xml, double now = kNewYear) {
+    Error error;
+    std::optional<DashManifest> manifest = DashManifest::read(xml, kURL, now, &error);
+    EXPECT_TRUE(manifest.has_value()) << error.localizedDescription().toStdString();
+    return manifest.value_or(DashManifest());
+}
+
+QString urls(const FragmentList& fragments) {
+    QStringList out;
+    for (const FragmentDescriptor& f : fragments)
+        out << QStringLiteral("%1+%2 %3")
+                   .arg(f.startTime())
+                   .arg(f.duration())
+                   .arg(f.url().toString());
+    return out.join(QStringLiteral(" | "));
+}
+
+} // namespace
+
+TEST(DashManifest, StreamsTypesNamesLanguagesAndCodecs) {
+    const DashManifest manifest = readOK(
+        mpd(QStringLiteral(R"(type="static" mediaPresentationDuration="PT8S")"), QStringLiteral(R"(
+        <AdaptationSet id="1" contentType="video"><Representation id="v" codecs="avc1.4d401e" bandwidth="1"/></AdaptationSet>
+        <AdaptationSet id="2" mimeType="audio/mp4" lang="eng" label="English"><Representation id="a" codecs="mp4a.40.2"/></AdaptationSet>
+        <AdaptationSet id="3"><Representation id="e" mimeType="audio/mp4" codecs="ec-3" lang="deu"/></AdaptationSet>
+        <AdaptationSet id="4" mimeType="application/ttml+xml" lang="eng"><Label>Subtitles</Label>
+            <Representation id="t1"/><Representation id="t2" lang=""/></AdaptationSet>
+        <AdaptationSet id="5" mimeType="application/mp4" codecs="stpp.ttml.im1t"><Representation id="s"/></AdaptationSet>
+        <AdaptationSet id="6" mimeType="image/jpeg"><Representation id="i" codecs="jpeg"/></AdaptationSet>
+        <AdaptationSet><ContentComponent contentType="text"/><Representation id="x" codecs="wvtt"/></AdaptationSet>
+    )")));
+    struct Expected {
+        quint32 type;
+        const char* name;
+        const char* language;
+        const char* codec;
+    };
+    const Expected expected[] = {
+        {MediaStreamTypeVideo, "1", "", "avc1"},
+        {MediaStreamTypeAudio, "English", "eng", "mp4a"},
+        {MediaStreamTypeAudio, "3", "deu", "ec-3"},
+        {MediaStreamTypeText, "Subtitles", "eng", "\0\0\0\0"},
+        {MediaStreamTypeText, "5", "", "stpp"},
+        {0, "6", "", "jpeg"},
+        {MediaStreamTypeText, "6", "", "wvtt"},
+    };
+    ASSERT_EQ(manifest.adaptationSets.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const DashManifest::AdaptationSet& set = manifest.adaptationSets[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(set.type, expected[i].type);
+        EXPECT_EQ(set.name(), QLatin1String(expected[i].name));
+        ASSERT_FALSE(set.representations.empty());
+        EXPECT_EQ(set.representations.front().language, QLatin1String(expected[i].language));
+        EXPECT_EQ(StreamRepresentation::fourCharCode(set.representations.front().codecs),
+                  StreamRepresentation::fourCharCode(QString::fromLatin1(expected[i].codec)));
+    }
+    // A representation's own empty language wins over its set's.
+    EXPECT_EQ(manifest.adaptationSets[3].representations[1].language, QString());
+}
+
+TEST(DashManifest, FourCharacterCodes) {
+    struct Case {
+        const char* codecs;
+        quint32 code;
+    };
+    const Case cases[] = {
+        {"mp4a.40.2", 0x6d703461},
+        {"ec-3", 0x65632d33},
+        {"avc1.4d401e,mp4a.40.2", 0x61766331},
+        {"ac3", 0x61633320},
+        {"", 0},
+        {"verylongcodec", 0x76657279},
+        {"\x01\x02", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StreamRepresentation::fourCharCode(QString::fromLatin1(c.codecs)), c.code)
+            << c.codecs;
+    EXPECT_EQ(StreamRepresentation::fourCharCodeText(0x65632d33), QStringLiteral("ec-3"));
+}
+
+TEST(DashManifest, FragmentLists) {
+    struct Case {
+        const char* what;
+        const char* attributes;
+        const char* adaptationSet;
+        double now;
+        const char* fragments;
+    };
+    const Case cases[] = {
+        {"timeline with repeats and $Number$", R"(type="static" mediaPresentationDuration="PT30S")",
+         R"(<AdaptationSet contentType="text"><Representation id="t">
+              <SegmentTemplate timescale="10" media="t/$Number$.ttml" startNumber="5">
+              <SegmentTimeline><S t="0" d="80" r="1"/><S d="40"/></SegmentTimeline></SegmentTemplate>
+            </Representation></AdaptationSet>)",
+         kNewYear,
+         "0+8 http://media.test/shows/ep1/t/5.ttml | 8+8 http://media.test/shows/ep1/t/6.ttml | "
+         "16+4 http://media.test/shows/ep1/t/7.ttml"},
+        {"$Time$ with a gap, presentation time offset and period start",
+         R"(type="static" mediaPresentationDuration="PT100S")",
+         R"(<AdaptationSet contentType="text"><Representation id="t">
+              <SegmentTemplate timescale="1000" presentationTimeOffset="1000" media="$RepresentationID$-$Time$.xml">
+              <SegmentTimeline><S t="1000" d="2000"/><S t="5000" d="1000"/></SegmentTimeline></SegmentTemplate>
+            </Representation></AdaptationSet>)",
+         kNewYear,
+         "0+2 http://media.test/shows/ep1/t-1000.xml | 4+1 http://media.test/shows/ep1/t-5000.xml"},
+        {"r=-1 runs to the next entry", R"(type="static" mediaPresentationDuration="PT10S")",
+         R"(<AdaptationSet contentType="text"><Representation id="t">
+              <SegmentTemplate media="$Time$"><SegmentTimeline><S t="0" d="2" r="-1"/><S t="6" d="4"/>
+              </SegmentTimeline></SegmentTemplate></Representation></AdaptationSet>)",
+         kNewYear,
+         "0+2 http://media.test/shows/ep1/0 | 2+2 http://media.test/shows/ep1/2 | "
+         "4+2 http://media.test/shows/ep1/4 | 6+4 http://media.test/shows/ep1/6"},
+        {"duration template, last segment cut to the presentation",
+         R"(type="static" mediaPresentationDuration="PT9S")",
+         R"(<AdaptationSet contentType="text" segmentAlignment="true"><BaseURL>subs/</BaseURL>
+              <SegmentTemplate timescale="2" duration="8" media="$Number%03d$-$Bandwidth$.ttml"/>
+              <Representation id="t" bandwidth="1200"/></AdaptationSet>)",
+         kNewYear,
+         "0+4 http://media.test/shows/ep1/subs/001-1200.ttml | 4+4 "
+         "http://media.test/shows/ep1/subs/002-1200.ttml | "
+         "8+1 http://media.test/shows/ep1/subs/003-1200.ttml"},
+        {"live duration template: the complete segments inside the time-shift window",
+         R"(type="dynamic" availabilityStartTime="2026-01-01T00:00:00Z" timeShiftBufferDepth="PT20S")",
+         R"(<AdaptationSet contentType="text"><Representation id="t">
+              <SegmentTemplate timescale="1" duration="10" media="$Number$"/></Representation></AdaptationSet>)",
+         kNewYear + 45,
+         "20+10 http://media.test/shows/ep1/3 | 30+10 http://media.test/shows/ep1/4"},
+        {"live before its start has nothing yet",
+         R"(type="dynamic" availabilityStartTime="2026-01-01T00:00:00Z")",
+         R"(<AdaptationSet contentType="text"><Representation id="t">
+              <SegmentTemplate duration="10" media="$Number$"/></Representation></AdaptationSet>)",
+         kNewYear - 5, ""},
+        {"an empty timeline has nothing yet",
+         R"(type="dynamic" availabilityStartTime="2026-01-01T00:00:00Z")",
+         R"(<AdaptationSet contentType="text"><Representation id="ads">
+              <SegmentTemplate media="$Time$"><SegmentTimeline/></SegmentTemplate></Representation></AdaptationSet>)",
+         kNewYear, ""},
+        {"a sidecar document is one fragment over the period",
+         R"(mediaPresentationDuration="PT1M")",
+         R"(<AdaptationSet contentType="text"><Representation id="t"><BaseURL>http://cdn.test/all.ttml</BaseURL>
+              </Representation></AdaptationSet>)",
+         kNewYear, "0+60 http://cdn.test/all.ttml"},
+        {"segment list", R"(mediaPresentationDuration="PT4S")",
+         R"(<AdaptationSet contentType="text"><Representation id="t"><SegmentList timescale="1" duration="2">
+              <SegmentURL media="a.ttml"/><SegmentURL media="b.ttml"/></SegmentList></Representation></AdaptationSet>)",
+         kNewYear,
+         "0+2 http://media.test/shows/ep1/a.ttml | 2+2 http://media.test/shows/ep1/b.ttml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DashManifest manifest =
+            readOK(mpd(QString::fromUtf8(c.attributes), QString::fromUtf8(c.adaptationSet)), c.now);
+        ASSERT_EQ(manifest.adaptationSets.size(), 1u);
+        ASSERT_EQ(manifest.adaptationSets.front().representations.size(), 1u);
+        EXPECT_EQ(urls(manifest.adaptationSets.front().representations.front().fragments),
+                  QString::fromUtf8(c.fragments));
+    }
+}
+
+TEST(DashManifest, PresentationTimes) {
+    const DashManifest manifest = readOK(QByteArrayLiteral(R"(<MPD type="dynamic"
+        availabilityStartTime="2026-01-01T00:00:00Z" minimumUpdatePeriod="PT2S" timeShiftBufferDepth="PT1M"
+        suggestedPresentationDelay="PT10S" maxSegmentDuration="PT8S"><BaseURL>http://cdn.test/live/</BaseURL>
+        <Period start="PT5S"><AdaptationSet contentType="video"><Representation id="v">
+        <SegmentTemplate duration="8" media="v$Number$.m4s" initialization="v-init.mp4"/></Representation>
+        </AdaptationSet></Period></MPD>)"),
+                                         kNewYear + 30);
+    EXPECT_TRUE(manifest.dynamic);
+    EXPECT_EQ(manifest.minimumUpdatePeriod, 2);
+    EXPECT_EQ(manifest.timeShiftBufferDepth, 60);
+    EXPECT_EQ(manifest.suggestedPresentationDelay, 10);
+    EXPECT_EQ(manifest.periodStart, 5);
+    EXPECT_EQ(manifest.availabilityStartTime.toSecsSinceEpoch(), qint64(kNewYear));
+    const DashManifest::Representation& rep =
+        manifest.adaptationSets.front().representations.front();
+    EXPECT_EQ(rep.initializationURL.toString(), QStringLiteral("http://cdn.test/live/v-init.mp4"));
+    EXPECT_EQ(urls(rep.fragments),
+              QStringLiteral("5+8 http://cdn.test/live/v1.m4s | 13+8 http://cdn.test/live/v2.m4s | "
+                             "21+8 http://cdn.test/live/v3.m4s"));
+}
+
+TEST(DashManifest, BadInputIsRefused) {
+    const QByteArray tooLong =
+        mpd(QStringLiteral(R"(mediaPresentationDuration="PT10S")"),
+            QStringLiteral(R"(<AdaptationSet contentType="text"><Representation id="t">
+        <SegmentTemplate media="$Number$"><SegmentTimeline><S t="0" d="1" r="5000000"/></SegmentTimeline>
+        </SegmentTemplate></Representation></AdaptationSet>)"));
+    // Each representation within its own bound, together far beyond any real manifest.
+    QString many;
+    for (int i = 0; i < 5; ++i)
+        many += QStringLiteral(
+                    R"(<Representation id="r%1"><SegmentTemplate media="$Number$"><SegmentTimeline>
+            <S t="0" d="1" r="99999"/></SegmentTimeline></SegmentTemplate></Representation>)")
+                    .arg(i);
+    const QByteArray tooMany = mpd(QStringLiteral(R"(mediaPresentationDuration="PT30H")"),
+                                   QStringLiteral("<AdaptationSet>%1</AdaptationSet>").arg(many));
+    struct Case {
+        const char* what;
+        QByteArray xml;
+        MediaPlayerErrorCode code;
+    };
+    const auto text = [](const char* set,
+                         const char* attributes = R"(mediaPresentationDuration="PT10S")") {
+        return mpd(QString::fromUtf8(attributes), QString::fromUtf8(set));
+    };
+    const Case cases[] = {
+        {"not XML", "this is no manifest", MediaPlayerErrorManifestInvalid},
+        {"empty", "", MediaPlayerErrorManifestInvalid},
+        {"cut off", "<MPD type=\"static\"><Period><AdaptationSet", MediaPlayerErrorManifestInvalid},
+        {"another document", "<html><body/></html>", MediaPlayerErrorManifestInvalid},
+        {"no period", "<MPD type=\"static\"/>", MediaPlayerErrorManifestUnsupported},
+        {"no adaptation set", text(""), MediaPlayerErrorManifestUnsupported},
+        {"unknown type", text("<AdaptationSet/>", R"(type="sometimes")"),
+         MediaPlayerErrorManifestInvalid},
+        {"negative duration", text("<AdaptationSet/>", R"(mediaPresentationDuration="-PT5S")"),
+         MediaPlayerErrorManifestInvalid},
+        {"huge duration", text("<AdaptationSet/>", R"(mediaPresentationDuration="P99999Y")"),
+         MediaPlayerErrorManifestInvalid},
+        {"live without a start", text("<AdaptationSet/>", R"(type="dynamic")"),
+         MediaPlayerErrorManifestUnsupported},
+        {"bad start date",
+         text("<AdaptationSet/>", R"(type="dynamic" availabilityStartTime="soon")"),
+         MediaPlayerErrorManifestInvalid},
+        {"r in the millions", tooLong, MediaPlayerErrorManifestInvalid},
+        {"too many fragments together", tooMany, MediaPlayerErrorManifestInvalid},
+        {"a tiny segment duration over a long presentation",
+         text(
+             R"(<AdaptationSet><Representation id="t"><SegmentTemplate timescale="1000" duration="1" media="$Number$"/>
+                 </Representation></AdaptationSet>)",
+             R"(mediaPresentationDuration="PT10H")"),
+         MediaPlayerErrorManifestInvalid},
+        {"timescale 0",
+         text(
+             R"(<AdaptationSet><Representation id="t"><SegmentTemplate timescale="0" duration="1" media="$Number$"/>
+                 </Representation></AdaptationSet>)"),
+         MediaPlayerErrorManifestInvalid},
+        {"negative start number",
+         text(
+             R"(<AdaptationSet><Representation id="t"><SegmentTemplate duration="1" startNumber="-3" media="$Number$"/>
+                 </Representation></AdaptationSet>)"),
+         MediaPlayerErrorManifestInvalid},
+        {"no timeline",
+         text(
+             R"(<AdaptationSet><Representation id="t"><SegmentTemplate media="$Number$.m4s"/></Representation></AdaptationSet>)"),
+         MediaPlayerErrorManifestUnsupported},
+        {"timeline entry without d",
+         text(
+             R"(<AdaptationSet><Representation id="t"><SegmentTemplate media="$Time$"><SegmentTimeline><S t="0"/>
+                 </SegmentTimeline></SegmentTemplate></Representation></AdaptationSet>)"),
+         MediaPlayerErrorManifestInvalid},
+        {"open-ended repeat without a length",
+         text(
+             R"(<AdaptationSet><Representation id="t"><SegmentTemplate media="$Time$"><SegmentTimeline><S t="0" d="1" r="-1"/>
+                 </SegmentTimeline></SegmentTemplate></Representation></AdaptationSet>)",
+             R"(type="static")"),
+         MediaPlayerErrorManifestUnsupported},
+        {"entities",
+         R"(<?xml version="1.0"?><!DOCTYPE MPD [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;">]>
+            <MPD><Period><AdaptationSet label="&b;"/></Period></MPD>)",
+         MediaPlayerErrorManifestInvalid},
+        {"too large", QByteArray(5 * 1024 * 1024, ' ') + text("<AdaptationSet/>"),
+         MediaPlayerErrorManifestInvalid},
+    };
+    for (const Case& c : cases) {
+        Error error;
+        EXPECT_FALSE(DashManifest::read(c.xml, kURL, kNewYear, &error).has_value()) << c.what;
+        EXPECT_EQ(error.domain(), MediaPlayerErrorDomain) << c.what;
+        EXPECT_EQ(error.code(), c.code) << c.what;
+        EXPECT_FALSE(error.localizedDescription().isEmpty()) << c.what;
+    }
+}
+
+TEST(DashManifest, Durations) {
+    struct Case {
+        const char* text;
+        double seconds; // NAN: refused
+    };
+    const Case cases[] = {
+        {"PT2M24.0S", 144}, {"PT0S", 0},    {"PT1H", 3600}, {"P1DT1S", 86401},
+        {"PT1.5S", 1.5},    {"PT10M", 600}, {"-PT1S", NAN}, {"P", NAN},
+        {"PT", NAN},        {"1S", NAN},    {"PT1S5", NAN}, {"", NAN},
+    };
+    for (const Case& c : cases) {
+        const std::optional<double> value =
+            DashManifest::parseDuration(QString::fromLatin1(c.text));
+        if (std::isnan(c.seconds))
+            EXPECT_FALSE(value.has_value()) << c.text;
+        else
+            EXPECT_EQ(value.value_or(-1), c.seconds) << c.text;
+    }
+}
+
+TEST(DashManifest, Templates) {
+    struct Case {
+        const char* pattern;
+        const char* expanded;
+    };
+    const Case cases[] = {
+        {"$RepresentationID$/$Number$.m4s", "v1/42.m4s"},
+        {"seg-$Number%05d$.m4s", "seg-00042.m4s"},
+        {"$Time$-$Bandwidth$", "9000-128000"},
+        {"cost$$$Number$", "cost$42"},
+        {"$Unknown$", "$Unknown$"},
+        {"plain.ttml", "plain.ttml"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DashManifest::expandTemplate(QString::fromLatin1(c.pattern), QStringLiteral("v1"),
+                                               42, 9000, 128000),
+                  QLatin1String(c.expanded));
+}
+
+TEST(DashManifest, CopyForTheDecoderHasNoTextStreams) {
+    const QByteArray original =
+        mpd(QStringLiteral(R"(type="static" mediaPresentationDuration="PT8S")"), QStringLiteral(R"(
+        <AdaptationSet contentType="video"><Representation id="v"><SegmentTemplate duration="8" media="v$Number$"/></Representation></AdaptationSet>
+        <AdaptationSet mimeType="application/ttml+xml"><Representation id="t"/></AdaptationSet>
+        <AdaptationSet contentType="audio"><Representation id="a"><SegmentTemplate duration="8" media="a$Number$"/></Representation></AdaptationSet>)"));
+    const std::optional<QByteArray> copy = DashManifest::withoutTextStreams(original, kURL);
+    ASSERT_TRUE(copy.has_value());
+    // Read back from elsewhere, it names the same segments.
+    const DashManifest read = readOK(*copy);
+    ASSERT_EQ(read.adaptationSets.size(), 2u);
+    EXPECT_EQ(read.adaptationSets[0].type, MediaStreamTypeVideo);
+    EXPECT_EQ(read.adaptationSets[1].type, MediaStreamTypeAudio);
+    Error error;
+    const std::optional<DashManifest> elsewhere = DashManifest::read(
+        *copy, QUrl(QStringLiteral("file:///tmp/x/manifest.mpd")), kNewYear, &error);
+    ASSERT_TRUE(elsewhere.has_value());
+    EXPECT_EQ(elsewhere->adaptationSets[0].representations[0].fragments.at(0).url().toString(),
+              QStringLiteral("http://media.test/shows/ep1/v1"));
+
+    const QByteArray noText =
+        mpd(QString(), QStringLiteral(R"(<AdaptationSet contentType="video"/>)"));
+    EXPECT_EQ(DashManifest::withoutTextStreams(noText, kURL), noText);
+    EXPECT_FALSE(DashManifest::withoutTextStreams("not xml", kURL).has_value());
+}
