@@ -46,6 +46,24 @@ QString captionDocument(const QByteArray& data) {
     return text.replace(QStringLiteral("<br />"), QStringLiteral("\n"));
 }
 
+bool isRunning(const std::shared_ptr<Timer>& timer) {
+    return timer && timer->isValid();
+}
+
+// Switching on keeps a running timer; switching off drops it.
+void switchTimer(std::shared_ptr<Timer>& timer, bool on, double interval,
+                 std::function<void()> tick) {
+    if (!on) {
+        if (timer)
+            timer->invalidate();
+        timer.reset();
+        return;
+    }
+    if (isRunning(timer))
+        return;
+    timer = Timer::scheduledTimer(interval, true, [tick = std::move(tick)](Timer&) { tick(); });
+}
+
 Error playbackErrorWithoutDetails() {
     return mediaPlayerError(MediaPlayerErrorResourceUnavailable,
                             QStringLiteral("The playback ended with an error."));
@@ -112,30 +130,35 @@ void QVRPlayerManager::setResource(std::shared_ptr<MappedObject> resource) {
     m_resource = std::move(resource);
 }
 
-QString QVRPlayerManager::resourceURL() const {
-    const std::shared_ptr<MappedObject> item = resource();
+// A text of the resource when it is an episode or a channel; null otherwise.
+template <typename OfEpisode, typename OfChannel>
+static QString textOf(const std::shared_ptr<MappedObject>& item, OfEpisode ofEpisode,
+                      OfChannel ofChannel) {
     if (const auto episode = std::dynamic_pointer_cast<QVREpisode>(item))
-        return episode->videoStreamURL();
+        return ofEpisode(*episode);
     if (const auto channel = std::dynamic_pointer_cast<QVRChannel>(item))
-        return channel->liveStreamUrlPremium();
+        return ofChannel(*channel);
     return {};
+}
+
+QString QVRPlayerManager::resourceURL() const {
+    return textOf(
+        resource(), [](const QVREpisode& e) { return e.videoStreamURL(); },
+        [](const QVRChannel& c) { return c.liveStreamUrlPremium(); });
 }
 
 QString QVRPlayerManager::resourceDescription() const {
-    const std::shared_ptr<MappedObject> item = resource();
-    if (const auto episode = std::dynamic_pointer_cast<QVREpisode>(item))
-        return episode->identifier();
-    if (const auto channel = std::dynamic_pointer_cast<QVRChannel>(item))
-        return channel->identifier();
-    return {};
+    return textOf(
+        resource(), [](const QVREpisode& e) { return e.identifier(); },
+        [](const QVRChannel& c) { return c.identifier(); });
 }
 
 bool QVRPlayerManager::isProgressTimerRunning() const {
-    return m_updateProgressTimer && m_updateProgressTimer->isValid();
+    return isRunning(m_updateProgressTimer);
 }
 
 bool QVRPlayerManager::isCaptionTimerRunning() const {
-    return m_updateCaptionTimer && m_updateCaptionTimer->isValid();
+    return isRunning(m_updateCaptionTimer);
 }
 
 bool QVRPlayerManager::isLivePresentation() const {
@@ -265,29 +288,12 @@ void QVRPlayerManager::setPlaybackTime(double time, bool postNotification) {
 }
 
 void QVRPlayerManager::setProgressTimerTo(bool on) {
-    if (!on) {
-        if (m_updateProgressTimer)
-            m_updateProgressTimer->invalidate();
-        m_updateProgressTimer.reset();
-        return;
-    }
-    if (isProgressTimerRunning())
-        return;
-    m_updateProgressTimer =
-        Timer::scheduledTimer(kProgressInterval, true, [this](Timer&) { handleUpdateUITimer(); });
+    switchTimer(m_updateProgressTimer, on, kProgressInterval, [this] { handleUpdateUITimer(); });
 }
 
 void QVRPlayerManager::setCaptionTimerTo(bool on) {
-    if (!on) {
-        if (m_updateCaptionTimer)
-            m_updateCaptionTimer->invalidate();
-        m_updateCaptionTimer.reset();
-        return;
-    }
-    if (isCaptionTimerRunning())
-        return;
-    m_updateCaptionTimer = Timer::scheduledTimer(kCaptionInterval, true,
-                                                 [this](Timer&) { handleUpdateClosedCaptions(); });
+    switchTimer(m_updateCaptionTimer, on, kCaptionInterval,
+                [this] { handleUpdateClosedCaptions(); });
 }
 
 void QVRPlayerManager::toggleCaption() {
@@ -393,8 +399,8 @@ void QVRPlayerManager::handleUpdateClosedCaptions() {
     const MediaPlayer& main = m_internalMainPresentationPlayer;
     QString text;
     if (m_curCaption && main) {
-        if (const auto entry =
-                m_curCaption->getCaptionForCurrentPlaybackTime(finiteOrZero(main->currentPlaybackTime())))
+        if (const auto entry = m_curCaption->getCaptionForCurrentPlaybackTime(
+                finiteOrZero(main->currentPlaybackTime())))
             text = entry->text();
     }
     tell([&](QVRPlayerDelegate& d) { d.didUpdateCaptionsInPlayer(main, text); });
