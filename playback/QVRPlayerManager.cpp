@@ -102,8 +102,9 @@ QVRPlayerManager::~QVRPlayerManager() {
 }
 
 QVRPlayerManager* QVRPlayerManager::sharedManager() {
-    static QVRPlayerManager manager;
-    return &manager;
+    // Never deleted: it lives as long as the process, past the notification centre and timers.
+    static QVRPlayerManager* manager = new QVRPlayerManager;
+    return manager;
 }
 
 template <typename Call> void QVRPlayerManager::tell(Call call) const {
@@ -229,6 +230,9 @@ void QVRPlayerManager::preparePlayer(const MediaPlayer& player, int forChangingS
 
 void QVRPlayerManager::setupPlayer(const MediaPlayer& player) {
     tell([&](QVRPlayerDelegate& d) { d.didResetPlayer(player); });
+    // A previous player that was not reset is no longer heard.
+    detachMediaPlayerObservers();
+    dropAdSignal();
     m_internalMainPresentationPlayer = player;
     attachMediaPlayerObservers();
     player->setShouldAutoplay(true);
@@ -248,9 +252,11 @@ void QVRPlayerManager::resetPlayer() {
         return;
     // Dropping the player may end its last callbacks: keep it until the reset is done.
     const MediaPlayer player = m_internalMainPresentationPlayer;
-    player->stop();
+    // Not listening any more before the stop, whose state change the player posts at once: a
+    // reset leaves the session's flags as they are.
     detachMediaPlayerObservers();
     dropAdSignal();
+    player->stop();
     m_internalMainPresentationPlayer.reset();
     m_captionEnabled = false;
     m_captionRetreived = false;

@@ -203,6 +203,8 @@ TEST_F(PlayerManagerTest, ResetDropsThePlayerAndItsListsAndASecondResetDoesNothi
     ASSERT_TRUE(manager.isCaptionTimerRunning());
     const auto chosen = manager.curCaption();
     forget();
+    // The stop's state change reaches nobody.
+    main->setFollowsCommands(true);
 
     manager.resetPlayer();
     EXPECT_EQ(main->calls(), QStringList({"stop"}));
@@ -228,6 +230,17 @@ TEST_F(PlayerManagerTest, ResetDropsThePlayerAndItsListsAndASecondResetDoesNothi
 
     manager.resetPlayer();
     EXPECT_EQ(main->calls(), QStringList({"stop"}));
+}
+
+TEST_F(PlayerManagerTest, APlayerReplacedWithoutAResetIsNoLongerHeard) {
+    adopt();
+    const auto next = make("N");
+    manager.preparePlayer(next, QVRPlayerActionStart);
+    EXPECT_TRUE(main->calls().isEmpty());
+    delegate.calls.clear();
+    main->setLoadState(MPMovieLoadStatePlayable);
+    next->setLoadState(MPMovieLoadStatePlayable);
+    EXPECT_EQ(delegate.calls, QStringList({"didFinishLoadingPlayer(N)"}));
 }
 
 TEST_F(PlayerManagerTest, ResourceURLAndDescription) {
