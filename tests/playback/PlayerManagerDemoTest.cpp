@@ -1,0 +1,161 @@
+#include "playback/AdNotificationHandler.h"
+#include "playback/CaptionEntry.h"
+#include "playback/CaptionList.h"
+#include "playback/QVRPlayerManager.h"
+
+#include "core/model/QVRChannel.h"
+#include "core/model/QVREpisode.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/media/PresentationInfo.h"
+#include "tools/demo-service/DemoService.h"
+#include "tools/demo-service/MediaRoutes.h"
+
+#include "tests/playback/PlayerTestSupport.h"
+#include "tests/support/DemoMedia.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestSettings.h"
+#include "tests/support/Wait.h"
+
+#include <gtest/gtest.h>
+
+// The session playing the demo streams through the real media layer, served in this process.
+
+namespace {
+
+class PlayerManagerDemo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString missing = DemoMedia::missingMessage();
+        if (!missing.isEmpty())
+            GTEST_FAIL() << missing.toStdString();
+    }
+    void TearDown() override {
+        manager.resetPlayer();
+        NotificationCenter::defaultCenter().removeObserver(this);
+        BuildSettings::setCurrent(TestSettings::defaults());
+    }
+
+    void start(double adSignalInterval = 180) {
+        DemoService::Options options;
+        options.mediaDir = DemoMedia::directory();
+        options.adSignalInterval = adSignalInterval;
+        service = std::make_unique<DemoService>(TestSettings::defaults(), options);
+        ASSERT_TRUE(service->listen());
+        BuildSettings settings = TestSettings::defaults();
+        settings.adManifestURL = service->baseURL() + "/media/ad/manifest.mpd";
+        BuildSettings::setCurrent(settings);
+        manager.setDelegate(&delegate);
+    }
+
+    void play() {
+        player = MediaPlayerController::init();
+        delegate.name(player, "M");
+        manager.preparePlayer(player, QVRPlayerActionStart);
+    }
+
+    double reportedTime() const {
+        return delegate.times.isEmpty() ? -1 : delegate.times.last().value("cur").toDouble();
+    }
+
+    std::shared_ptr<PresentationStream> audio(int index) const {
+        int seen = 0;
+        for (const auto& stream : player->presentationInfo()->streams()) {
+            if (stream->type() == MediaStreamTypeAudio && seen++ == index)
+                return stream;
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<DemoService> service;
+    QVRPlayerManager manager;
+    RecordingDelegate delegate;
+    MediaPlayer player;
+};
+
+} // namespace
+
+TEST_F(PlayerManagerDemo, AnEpisodePlaysWithItsCaptionsAndAudioSwitches) {
+    start();
+    auto episode = std::make_shared<QVREpisode>();
+    episode->setVideoStreamURL(service->baseURL() + "/media/episode/manifest.mpd?id=42");
+    manager.setResource(episode);
+    play();
+
+    ASSERT_TRUE(
+        waitFor([&] { return delegate.calls.contains("didFinishLoadingPlayer(M)"); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return reportedTime() > 1.0; }, 30000));
+    EXPECT_EQ(delegate.times.last().value("max").toString(), "144.000000");
+    EXPECT_FALSE(manager.isPaused());
+
+    // The streams are sorted: the E-AC-3 stream is not offered; both languages have captions.
+    ASSERT_EQ(manager.audioStreams().size(), 1u);
+    EXPECT_EQ(manager.captionLanguages(), QStringList({"eng", "deu"}));
+    const QString known = MediaRoutes::captionText("eng", 12);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const auto entry = manager.captionLists()[0]->getCaptionForCurrentPlaybackTime(24.5);
+            return entry && entry->text() == known;
+        },
+        20000));
+    const auto german = manager.captionLists()[1]->getCaptionForCurrentPlaybackTime(24.5);
+    ASSERT_TRUE(german);
+    EXPECT_EQ(german->text(), MediaRoutes::captionText("deu", 12));
+
+    // Captions on, the first language, and a seek to where a known caption shows.
+    manager.toggleCaption();
+    manager.enableCaptionAtIndex(0);
+    manager.setPlaybackTime(24.1, true);
+    ASSERT_TRUE(waitFor([&] { return delegate.captionTexts.contains(known); }, 20000))
+        << delegate.captionTexts.join(" | ").toStdString();
+
+    // Playing the E-AC-3 stream through the layer, then back to the offered one through the
+    // session: playback goes on.
+    const auto english = audio(0);
+    const auto deutsch = audio(1);
+    english->setSelected(false);
+    deutsch->setSelected(true);
+    ASSERT_TRUE(player->applyStreamSelection(player->presentationInfo(), nullptr));
+    manager.selectTracksFromArray({IndexPath::indexPathForRow(0, 0)});
+    EXPECT_TRUE(english->isSelected());
+    EXPECT_FALSE(deutsch->isSelected());
+    const double switchedAt = player->currentPlaybackTime();
+    ASSERT_TRUE(waitFor([&] { return player->currentPlaybackTime() > switchedAt + 2; }, 20000));
+    EXPECT_EQ(player->playbackState(), MPMoviePlaybackStatePlaying);
+    EXPECT_TRUE(delegate.errors.isEmpty());
+    EXPECT_FALSE(delegate.calls.contains("playbackFinishedInPlayer(M)"));
+}
+
+TEST_F(PlayerManagerDemo, TheLiveAdSignalPlaysTheAdAndTheChannelResumes) {
+    start(8);
+    auto channel = std::make_shared<QVRChannel>();
+    channel->setChannelID("1");
+    channel->setLiveStreamUrlPremium(service->baseURL() + "/media/live/1/manifest.mpd");
+    manager.setResource(channel);
+    QStringList statuses;
+    NotificationCenter::defaultCenter().addObserver(
+        this, AdNotificationHandlerDidChangeStatus, manager.adNotificationHandler(),
+        [&](const Notification& n) {
+            statuses << n.userInfo.value(AdPlaybackStatusKey).toString();
+            if (statuses.size() == 2)
+                delegate.calls.clear();
+        });
+    play();
+
+    ASSERT_TRUE(
+        waitFor([&] { return delegate.calls.contains("didFinishLoadingPlayer(M)"); }, 30000));
+    ASSERT_TRUE(player->presentationInfo()->isLive());
+    // The signal arrives every few seconds; its break starts 30 s after the live time it was seen.
+    ASSERT_TRUE(waitFor([&] { return !statuses.isEmpty(); }, 60000));
+    EXPECT_EQ(statuses.first(), "Playing");
+    const MediaPlayer ad = manager.adNotificationHandler()->adPresentationPlayer();
+    ASSERT_TRUE(ad);
+    EXPECT_EQ(ad->contentURL(), QUrl(service->baseURL() + "/media/ad/manifest.mpd"));
+    EXPECT_TRUE(manager.isStopped());
+
+    ASSERT_TRUE(waitFor([&] { return statuses.size() >= 2; }, 40000));
+    EXPECT_EQ(statuses.mid(0, 2), QStringList({"Playing", "Stop"}));
+    EXPECT_GT(ad->currentPlaybackTime(), 9);
+    ASSERT_TRUE(
+        waitFor([&] { return delegate.calls.contains("playbackDidResumeInPlayer(M)"); }, 30000));
+    EXPECT_TRUE(delegate.errors.isEmpty());
+}
