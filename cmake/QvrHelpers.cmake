@@ -1,3 +1,18 @@
+# Moc runs again only for the files it read last time; when a glob brings new files, drop its
+# timestamp so the next build runs it.
+function(qvr_rerun_moc_on_new_files target sources)
+    set(listing ${CMAKE_CURRENT_BINARY_DIR}/${target}-sources.txt)
+    string(JOIN "\n" content ${sources})
+    set(previous "")
+    if(EXISTS ${listing})
+        file(READ ${listing} previous)
+    endif()
+    if(NOT previous STREQUAL content)
+        file(WRITE ${listing} "${content}")
+        file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+    endif()
+endfunction()
+
 # Every .cpp under the given folders belongs to the library; new files need no edit here.
 function(qvr_add_layer_library name)
     cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
@@ -17,6 +32,7 @@ function(qvr_add_layer_library name)
         return()
     endif()
     add_library(${name} STATIC ${sources})
+    qvr_rerun_moc_on_new_files(${name} "${sources}")
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
@@ -31,6 +47,7 @@ function(qvr_add_test_dir dir)
     endif()
     string(REPLACE "/" "_" target "test_${dir}")
     add_executable(${target} ${sources})
+    qvr_rerun_moc_on_new_files(${target} "${sources}")
     target_link_libraries(${target} PRIVATE qvr_test_support ${ARG_LIBS})
     gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
