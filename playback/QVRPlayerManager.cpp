@@ -189,13 +189,8 @@ void QVRPlayerManager::preparePlayer(const MediaPlayer& player, int forChangingS
         tell([](QVRPlayerDelegate& d) { d.willStartPlaybackInPlayer(nullptr); });
         return;
     case QVRPlayerActionPause:
-        if (m_paused)
-            return;
-        if (main)
-            main->pause();
-        m_paused = true;
-        m_stopped = false;
-        tell([&](QVRPlayerDelegate& d) { d.didPausePlayer(player); });
+        if (!m_paused)
+            pauseMain(player);
         return;
     case QVRPlayerActionStop:
         if (!m_adNotificationHandler->isAdPlaying() && main)
@@ -219,13 +214,17 @@ void QVRPlayerManager::preparePlayer(const MediaPlayer& player, int forChangingS
             tell([&](QVRPlayerDelegate& d) { d.willStartPlaybackInPlayer(player); });
             return;
         }
-        if (main)
-            main->pause();
-        m_paused = true;
-        m_stopped = false;
-        tell([&](QVRPlayerDelegate& d) { d.didPausePlayer(player); });
+        pauseMain(player);
         return;
     }
+}
+
+void QVRPlayerManager::pauseMain(const MediaPlayer& named) {
+    if (m_internalMainPresentationPlayer)
+        m_internalMainPresentationPlayer->pause();
+    m_paused = true;
+    m_stopped = false;
+    tell([&](QVRPlayerDelegate& d) { d.didPausePlayer(named); });
 }
 
 void QVRPlayerManager::setupPlayer(const MediaPlayer& player) {

@@ -97,6 +97,8 @@ private:
 
     template <typename Call> void tell(Call call) const;
     void setupPlayer(const MediaPlayer& player);
+    // Pauses the main player and tells the delegate, naming the given player.
+    void pauseMain(const MediaPlayer& named);
     void updateSelectedStream(const QList<IndexPath>& indexPaths);
     void attachMediaPlayerObservers();
     void detachMediaPlayerObservers();
