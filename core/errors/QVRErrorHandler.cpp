@@ -1,9 +1,9 @@
 #include "core/errors/QVRErrorHandler.h"
 
 #include "core/account/QVRLoginErrorDomain.h"
-#include "core/errors/QVRPlayerErrors.h"
 #include "core/ui/UIAlertViewQVR.h"
 #include "platform/foundation/LocalizedString.h"
+#include "platform/media/MediaPlayerErrors.h"
 #include "platform/ui/AlertView.h"
 
 #include <QHash>
@@ -81,22 +81,21 @@ void applySubscriptionRule(const Error& error, AlertKeys& keys) {
 }
 
 QString playerMessage(const Error& error) {
-    using namespace QVRPlayerErrors;
-    if (error.domain() == QVRPlayerErrors::domain) {
+    if (error.domain() == MediaPlayerErrorDomain) {
         switch (error.code()) {
-        case ManifestInvalid:
+        case MediaPlayerErrorManifestInvalid:
             return QStringLiteral("player_stream_unreadable");
-        case ManifestUnsupported:
+        case MediaPlayerErrorManifestUnsupported:
             return QStringLiteral("player_stream_unsupported");
-        case DecodingFailed:
+        case MediaPlayerErrorDecodingFailed:
             return QStringLiteral("player_media_unreadable");
-        case ResourceUnavailable:
+        case MediaPlayerErrorResourceUnavailable:
             return QStringLiteral("player_stream_unavailable");
-        case NoContent:
+        case MediaPlayerErrorNoContent:
             return QStringLiteral("player_no_content");
-        case OperationNotValidInState:
+        case MediaPlayerErrorOperationNotValidInState:
             return QStringLiteral("player_operation_not_possible");
-        case InvalidStreamSelection:
+        case MediaPlayerErrorInvalidStreamSelection:
             return QStringLiteral("player_selection_not_possible");
         default:
             return QStringLiteral("player_error_unknown");
@@ -113,9 +112,9 @@ QString playerMessage(const Error& error) {
 
 void applyPlayerRule(const Error& error, AlertKeys& keys) {
     keys.cancel = QStringLiteral("Dismiss");
-    keys.leavesPlayerOpen = error.domain() == QVRPlayerErrors::domain &&
-                            (error.code() == QVRPlayerErrors::OperationNotValidInState ||
-                             error.code() == QVRPlayerErrors::InvalidStreamSelection);
+    keys.leavesPlayerOpen = error.domain() == MediaPlayerErrorDomain &&
+                            (error.code() == MediaPlayerErrorOperationNotValidInState ||
+                             error.code() == MediaPlayerErrorInvalidStreamSelection);
     keys.title = keys.leavesPlayerOpen ? QStringLiteral("playback_not_possible")
                                        : QStringLiteral("playback_failed");
     keys.message = playerMessage(error);

@@ -1,8 +1,8 @@
 #include "core/errors/QVRErrorHandler.h"
 
 #include "core/account/QVRLoginErrorDomain.h"
-#include "core/errors/QVRPlayerErrors.h"
 #include "platform/foundation/LocalizedString.h"
+#include "platform/media/MediaPlayerErrors.h"
 #include "platform/ui/AlertView.h"
 
 #include "tests/support/QtPrinters.h"
@@ -19,7 +19,7 @@ namespace {
 const QString login = QVRLoginErrorDomain;
 const QString url = NSURLErrorDomain;
 const QString http = HTTPClientErrorDomain;
-const QString player = QVRPlayerErrors::domain;
+const QString player = MediaPlayerErrorDomain;
 const QString cocoa = NSCocoaErrorDomain;
 
 class ErrorHandlerTest : public ::testing::Test {
@@ -103,19 +103,19 @@ TEST_F(ErrorHandlerTest, TitleMessageAndButtonByTypeDomainAndCode) {
         {3, login, 707, "subscription_error", "unknown_error", "OK"},
         {3, login, 1, "subscription_error", "keychain_access_error", "OK"},
         // Player: by the media player's failure, or the network for failed transfers.
-        {2, player, QVRPlayerErrors::OperationNotValidInState, "playback_not_possible",
+        {2, player, MediaPlayerErrorOperationNotValidInState, "playback_not_possible",
          "player_operation_not_possible", "Dismiss"},
-        {2, player, QVRPlayerErrors::InvalidStreamSelection, "playback_not_possible",
+        {2, player, MediaPlayerErrorInvalidStreamSelection, "playback_not_possible",
          "player_selection_not_possible", "Dismiss"},
-        {2, player, QVRPlayerErrors::ManifestInvalid, "playback_failed", "player_stream_unreadable",
+        {2, player, MediaPlayerErrorManifestInvalid, "playback_failed", "player_stream_unreadable",
          "Dismiss"},
-        {2, player, QVRPlayerErrors::ManifestUnsupported, "playback_failed",
+        {2, player, MediaPlayerErrorManifestUnsupported, "playback_failed",
          "player_stream_unsupported", "Dismiss"},
-        {2, player, QVRPlayerErrors::DecodingFailed, "playback_failed", "player_media_unreadable",
+        {2, player, MediaPlayerErrorDecodingFailed, "playback_failed", "player_media_unreadable",
          "Dismiss"},
-        {2, player, QVRPlayerErrors::ResourceUnavailable, "playback_failed",
+        {2, player, MediaPlayerErrorResourceUnavailable, "playback_failed",
          "player_stream_unavailable", "Dismiss"},
-        {2, player, QVRPlayerErrors::NoContent, "playback_failed", "player_no_content", "Dismiss"},
+        {2, player, MediaPlayerErrorNoContent, "playback_failed", "player_no_content", "Dismiss"},
         {2, player, 99, "playback_failed", "player_error_unknown", "Dismiss"},
         {2, url, -1009, "playback_failed", "not_connected_to_internet", "Dismiss"},
         {2, http, -1011, "playback_failed", "player_stream_unavailable", "Dismiss"},
@@ -252,12 +252,12 @@ TEST_F(ErrorHandlerTest, ButtonsFollowTheBlocks) {
 TEST_F(ErrorHandlerTest, PlayerStaysOpenAfterAFailedOperation) {
     int closes = 0;
     const auto close = [&] { ++closes; };
-    handler().handleError(Error(player, QVRPlayerErrors::OperationNotValidInState),
+    handler().handleError(Error(player, MediaPlayerErrorOperationNotValidInState),
                           QVRErrorTypePlayer, nullptr, close);
     tap(handler().errorAlertView(), 0);
     EXPECT_EQ(closes, 0);
 
-    handler().handleError(Error(player, QVRPlayerErrors::DecodingFailed), QVRErrorTypePlayer,
+    handler().handleError(Error(player, MediaPlayerErrorDecodingFailed), QVRErrorTypePlayer,
                           nullptr, close);
     tap(handler().errorAlertView(), 0);
     EXPECT_EQ(closes, 1);
@@ -277,7 +277,7 @@ TEST_F(ErrorHandlerTest, ErrorWhileAnotherIsVisibleIsDroppedAndItsCancelRunsAtOn
     EXPECT_TRUE(first->isVisible());
 
     // A dropped player error that would leave the player open does not close it either.
-    handler().handleError(Error(player, QVRPlayerErrors::OperationNotValidInState),
+    handler().handleError(Error(player, MediaPlayerErrorOperationNotValidInState),
                           QVRErrorTypePlayer, nullptr, [&] { calls << "player close"; });
     EXPECT_EQ(calls, QStringList({"second cancel"}));
 
