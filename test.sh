@@ -9,5 +9,5 @@ build=${QVR_BUILD_DIR:-$top/build}
 [[ -x "$top/scripts/prepare-media.sh" ]] && "$top/scripts/prepare-media.sh" "$build/media"
 
 export QT_QPA_PLATFORM=offscreen
-"$top/scripts/test-session.sh" ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" "$@"
+"$top/scripts/test-session.sh" ctest --test-dir "$build" --output-on-failure --parallel "${QVR_JOBS:-$(nproc)}" "$@"
 "$top/scripts/run-fuzzers.sh"
