@@ -226,41 +226,18 @@ TEST(Images, PlaceholdersAreSixteenByNine) {
     }
 }
 
-// Icons are drawn centred in their box, so buttons and tab items line up by their frames.
+// Icons (the square pictures) are drawn centred in their box, so buttons and tab items line up
+// by their frames.
 TEST(Images, IconsAreCentredInTheirBox) {
-    const char* const icons[] = {
-        "ic_tabbar_home",
-        "ic_tabbar_home_pressed",
-        "ic_tabbar_catalog",
-        "ic_tabbar_catalog_pressed",
-        "ic_tabbar_live",
-        "ic_tabbar_live_pressed",
-        "ic_tabbar_settings",
-        "ic_tabbar_settings_pressed",
-        "btn_player_play",
-        "btn_player_pause",
-        "btn_player_stop",
-        "btn_player_subtitles",
-        "btn_player_subtitles_selected",
-        "btn_player_audio",
-        "btn_play",
-        "btn_refresh",
-        "ic_checkmark",
-        "settings_arrow_down",
-        "settings_arrow_up",
-        "seeker_thumb",
-        "qvr",
-        "qvr_mark",
-        "qvr_logo",
-    };
-    for (const char* name : icons) {
-        const QString path = imagePath(name);
+    for (const QString& path : resourceImages()) {
         const QSize size = defaultSize(path) * 4;
+        if (size.width() != size.height())
+            continue;
         const QRect drawn = drawnBounds(rendered(path, size));
         const QPointF offset = QRectF(drawn).center() - QRectF(QPointF(0, 0), size).center();
         // At most 2 px off at the picture's own size (rendered 4 times larger here).
-        EXPECT_LE(std::abs(offset.x()), 2 * 4) << name << " x offset " << offset.x() / 4;
-        EXPECT_LE(std::abs(offset.y()), 2 * 4) << name << " y offset " << offset.y() / 4;
+        EXPECT_LE(std::abs(offset.x()), 2 * 4) << qPrintable(path) << " x " << offset.x() / 4;
+        EXPECT_LE(std::abs(offset.y()), 2 * 4) << qPrintable(path) << " y " << offset.y() / 4;
     }
 }
 

@@ -9,45 +9,9 @@
 
 namespace {
 
-// Keys the screens, the player, the alerts and the status view look up.
+// Keys the screens, the player and the status view look up (the alerts' keys are checked with
+// the error handler).
 const char* const keys[] = {
-    // alerts and the error handler
-    "retry",
-    "cancel",
-    "OK",
-    "Dismiss",
-    "error",
-    "authentication_failed",
-    "content_loading_failed",
-    "subscription_error",
-    "account_suspended_title",
-    "cannot_reach_host",
-    "not_connected_to_internet",
-    "keychain_access_error",
-    "no_valid_subscription",
-    "unauthenticated_request",
-    "unrecognised_request",
-    "could_not_connect_to_authentication_provider",
-    "issue_with_authentication_provider",
-    "email_not_valid",
-    "email_and_password_could_not_be_verified",
-    "error_registering_session",
-    "error_creating_cookies",
-    "session_verification_failed",
-    "account_unverified",
-    "account_locked_out",
-    "account_suspended",
-    "email_registered_account_suspended",
-    "email_registered_password_reset_token_generated",
-    "token_format_is_invalid",
-    "token_is_invalid_or_expired",
-    "regostration_can_not_be_completed",
-    "password_reset_can_not_be_completed",
-    "user_does_not_exist",
-    "can_not_change_password",
-    "could_not_log_out",
-    "issue_with_email_provider",
-    "unknown_error",
     // the status view
     "content_does_not_exist",
     // tabs, titles, home, details, live, player
