@@ -6,6 +6,9 @@
 #include "tests/support/TestSettings.h"
 #include "tests/support/Wait.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,4 +71,17 @@ TEST(DemoServiceTerms, StylesheetAndContactsAreOpen) {
     const Reply contacts = get(service, "/contacts");
     EXPECT_EQ(contacts.status, 200);
     EXPECT_TRUE(contacts.body.contains("mailto:"));
+}
+
+TEST(DemoServiceHelp, TheHelpDocumentHasQuestionsWithNumberedParagraphs) {
+    DemoService service(TestSettings::defaults(), {});
+    ASSERT_TRUE(service.listen());
+    const Reply reply = get(service, "/help/helptext.json");
+    ASSERT_EQ(reply.status, 200);
+    const QJsonArray items = QJsonDocument::fromJson(reply.body)["helpText"].toArray();
+    ASSERT_GE(items.size(), 5);
+    for (const QJsonValue& item : items) {
+        EXPECT_FALSE(item["question"].toString().isEmpty());
+        EXPECT_FALSE(item["answerpara1"].toString().isEmpty());
+    }
 }
