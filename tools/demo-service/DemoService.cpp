@@ -4,7 +4,9 @@
 #include "tools/demo-service/AccountRoutes.h"
 #include "tools/demo-service/ConfigRoutes.h"
 #include "tools/demo-service/MediaRoutes.h"
+#include "tools/demo-service/HelpRoutes.h"
 #include "tools/demo-service/ReportRoutes.h"
+#include "tools/demo-service/TermsRoutes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,6 +20,8 @@ DemoService::DemoService(const BuildSettings& settings, const Options& options)
     AccountRoutes::install(*this);
     ReportRoutes::install(*this);
     MediaRoutes::install(*this);
+    TermsRoutes::install(*this);
+    HelpRoutes::install(*this);
     m_server.setMissingHandler([](const QHttpServerRequest&, QHttpServerResponder&& responder) {
         responder.write(QHttpServerResponder::StatusCode::NotFound);
     });
