@@ -19,8 +19,14 @@ SystemTimeSource::SystemTimeSource(std::chrono::milliseconds longestWait)
     : m_longestWait(std::max(longestWait, std::chrono::milliseconds(1))) {}
 
 SystemTimeSource::~SystemTimeSource() {
-    for (auto& [key, entry] : m_entries)
+    // Timers left behind (their owners may go later, at exit) must not call back into a source
+    // that is gone.
+    std::map<const Timer*, Entry> left;
+    left.swap(m_entries);
+    for (auto& [key, entry] : left) {
         delete entry.qtimer;
+        entry.timer->invalidate();
+    }
 }
 
 double SystemTimeSource::now() const {

@@ -193,3 +193,17 @@ TEST(Timer, SystemTimerTiedToAContextIsDroppedWithIt) {
     EXPECT_EQ(fired, 0);
     EXPECT_FALSE(timer->isValid());
 }
+
+TEST(Timer, ContextOutlivingItsTimeSourceIsSafe) {
+    auto context = std::make_unique<QObject>();
+    std::shared_ptr<Timer> timer;
+    {
+        SystemTimeSource source;
+        TimeSource::setCurrent(&source);
+        timer = Timer::scheduledTimer(1, true, context.get(), [](Timer&) {});
+        TimeSource::setCurrent(nullptr);
+    }
+    EXPECT_FALSE(timer->isValid());
+    // As at exit: the owner goes after the source, and must not reach it.
+    context.reset();
+}
