@@ -23,37 +23,7 @@ void NotificationCenter::addObserver(const QObject* observer, const QString& nam
         return;
     const QMetaObject::Connection gone = QObject::connect(
         observer, &QObject::destroyed, [this, observer] { removeObserver(observer); });
-    add(observer, name, object, std::move(handler), gone);
-}
-
-void NotificationCenter::addObserver(const void* observer, const QString& name, const void* object,
-                                     Handler handler) {
-    if (!handler)
-        return;
-    add(observer, name, object, std::move(handler), {});
-}
-
-void NotificationCenter::add(const void* observer, const QString& name, const void* object,
-                             Handler handler, QMetaObject::Connection observerGone) {
-    m_registrations.push_back(
-        {m_nextId++, observer, name, object, std::move(handler), observerGone});
-}
-
-void NotificationCenter::removeObserver(const void* observer) {
-    removeIf([observer](const Registration& r) { return r.observer == observer; });
-}
-
-void NotificationCenter::removeObserver(const void* observer, const QString& name,
-                                        const void* object) {
-    removeIf([&](const Registration& r) {
-        return r.observer == observer && (name.isNull() || r.name == name) &&
-               (!object || r.object == object);
-    });
-}
-
-bool NotificationCenter::hasObserver(const void* observer) const {
-    return std::any_of(m_registrations.begin(), m_registrations.end(),
-                       [observer](const Registration& r) { return r.observer == observer; });
+    m_registrations.push_back({m_nextId++, observer, name, object, std::move(handler), gone});
 }
 
 template <typename Predicate> void NotificationCenter::removeIf(Predicate predicate) {
@@ -66,16 +36,20 @@ template <typename Predicate> void NotificationCenter::removeIf(Predicate predic
 }
 
 void NotificationCenter::removeObserver(const QObject* observer) {
-    removeObserver(static_cast<const void*>(observer));
+    removeIf([observer](const Registration& r) { return r.observer == observer; });
 }
 
 void NotificationCenter::removeObserver(const QObject* observer, const QString& name,
                                         const void* object) {
-    removeObserver(static_cast<const void*>(observer), name, object);
+    removeIf([&](const Registration& r) {
+        return r.observer == observer && (name.isNull() || r.name == name) &&
+               (!object || r.object == object);
+    });
 }
 
 bool NotificationCenter::hasObserver(const QObject* observer) const {
-    return hasObserver(static_cast<const void*>(observer));
+    return std::any_of(m_registrations.begin(), m_registrations.end(),
+                       [observer](const Registration& r) { return r.observer == observer; });
 }
 
 void NotificationCenter::post(const QString& name, const void* object,

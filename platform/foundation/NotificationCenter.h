@@ -34,12 +34,6 @@ public:
                      Handler handler);
     void removeObserver(const QObject* observer);
     void removeObserver(const QObject* observer, const QString& name, const void* object);
-    // Identity observers, until every caller has moved to QObject observers.
-    void addObserver(const void* observer, const QString& name, const void* object,
-                     Handler handler);
-    void removeObserver(const void* observer);
-    void removeObserver(const void* observer, const QString& name, const void* object);
-    bool hasObserver(const void* observer) const;
 
     void post(const QString& name, const void* object = nullptr, const QVariantMap& userInfo = {});
     void post(const Notification& notification);
@@ -49,15 +43,13 @@ public:
 private:
     struct Registration {
         quint64 id;
-        const void* observer;
+        const QObject* observer;
         QString name;
         const void* object;
         Handler handler;
         QMetaObject::Connection observerGone;
     };
     template <typename Predicate> void removeIf(Predicate predicate);
-    void add(const void* observer, const QString& name, const void* object, Handler handler,
-             QMetaObject::Connection observerGone);
     void deliver(const Notification& notification);
 
     std::vector<Registration> m_registrations;

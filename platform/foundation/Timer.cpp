@@ -44,10 +44,6 @@ std::shared_ptr<Timer> Timer::scheduledTimer(double interval, bool repeats, cons
     return timer;
 }
 
-std::shared_ptr<Timer> Timer::scheduledTimer(double interval, bool repeats, Action action) {
-    return scheduledTimer(interval, repeats, nullptr, std::move(action));
-}
-
 void Timer::invalidate() {
     if (!m_valid)
         return;

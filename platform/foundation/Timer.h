@@ -24,8 +24,6 @@ public:
     // A null context ties the timer to nothing.
     static std::shared_ptr<Timer> scheduledTimer(double interval, bool repeats,
                                                  const QObject* context, Action action);
-    // Until every caller has moved to a context.
-    static std::shared_ptr<Timer> scheduledTimer(double interval, bool repeats, Action action);
 
     ~Timer();
     Timer(const Timer&) = delete;

@@ -15,8 +15,8 @@ struct NotificationCenterTest : ::testing::Test {
         center.removeObserver(&b);
     }
     NotificationCenter& center = NotificationCenter::defaultCenter();
-    int a = 0;
-    int b = 0;
+    QObject a;
+    QObject b;
     int senderOne = 0;
     int senderTwo = 0;
 };

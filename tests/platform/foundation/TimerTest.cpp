@@ -16,7 +16,7 @@ TEST(Timer, OneShotFiresOnceAndBecomesInvalid) {
     ManualTimeSource time(1000.0);
     int fired = 0;
     double firedAt = 0;
-    auto timer = Timer::scheduledTimer(900, false, [&](Timer&) {
+    auto timer = Timer::scheduledTimer(900, false, nullptr, [&](Timer&) {
         ++fired;
         firedAt = Clock::now();
     });
@@ -35,8 +35,8 @@ TEST(Timer, OneShotFiresOnceAndBecomesInvalid) {
 TEST(Timer, RepeatingFiresInOrderUntilInvalidated) {
     ManualTimeSource time(0.0);
     QStringList order;
-    auto fast = Timer::scheduledTimer(0.1, true, [&](Timer&) { order << "fast"; });
-    auto slow = Timer::scheduledTimer(0.25, true, [&](Timer& self) {
+    auto fast = Timer::scheduledTimer(0.1, true, nullptr, [&](Timer&) { order << "fast"; });
+    auto slow = Timer::scheduledTimer(0.25, true, nullptr, [&](Timer& self) {
         order << "slow";
         self.invalidate();
     });
@@ -52,7 +52,7 @@ TEST(Timer, TimerMadeInsideAnActionFiresLater) {
     std::shared_ptr<Timer> next;
     int chain = 0;
     std::function<void()> arm = [&] {
-        next = Timer::scheduledTimer(10, false, [&](Timer&) {
+        next = Timer::scheduledTimer(10, false, nullptr, [&](Timer&) {
             ++chain;
             arm();
         });
@@ -65,10 +65,10 @@ TEST(Timer, TimerMadeInsideAnActionFiresLater) {
 
 TEST(Timer, SystemTimerFiresOnTheEventLoop) {
     int fired = 0;
-    auto timer = Timer::scheduledTimer(0.02, false, [&](Timer&) { ++fired; });
+    auto timer = Timer::scheduledTimer(0.02, false, nullptr, [&](Timer&) { ++fired; });
     ASSERT_TRUE(waitFor([&] { return fired == 1; }));
     EXPECT_FALSE(timer->isValid());
-    auto cancelled = Timer::scheduledTimer(0.02, false, [&](Timer&) { ++fired; });
+    auto cancelled = Timer::scheduledTimer(0.02, false, nullptr, [&](Timer&) { ++fired; });
     cancelled->invalidate();
     spinEventLoop(60);
     EXPECT_EQ(fired, 1);
