@@ -1,22 +1,15 @@
 #include "playback/AdNotificationHandler.h"
 
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
 #include "platform/media/MediaPlayerController.h"
 #include "playback/QVRPlayerManager.h"
 
-#include <QCoreApplication>
-#include <QThread>
-
 #include <algorithm>
 
 namespace {
 constexpr double kCheckInterval = 0.5;
-
-bool onMainThread() {
-    const QCoreApplication* app = QCoreApplication::instance();
-    return !app || QThread::currentThread() == app->thread();
-}
 } // namespace
 
 AdNotificationHandler::AdNotificationHandler(QVRPlayerManager* playerModel)
@@ -34,7 +27,7 @@ bool AdNotificationHandler::hasCheckTimer() const {
 
 void AdNotificationHandler::insertAdBreak(const QString& url, double startingFrom) {
     // The break list is only touched on the main thread, where the checks read it.
-    if (onMainThread()) {
+    if (MainThread::isCurrent()) {
         appendAdBreak(startingFrom, url);
         return;
     }
@@ -51,8 +44,8 @@ void AdNotificationHandler::appendAdBreak(double startTime, const QString& url) 
 void AdNotificationHandler::enableCheckAdBreakAvailabilityTimer() {
     if (m_checkAdBreakAvailabilityTimer)
         return;
-    m_checkAdBreakAvailabilityTimer =
-        Timer::scheduledTimer(kCheckInterval, true, [this](Timer&) { checkAdBreakAvailability(); });
+    m_checkAdBreakAvailabilityTimer = Timer::scheduledTimer(
+        kCheckInterval, true, this, [this](Timer&) { checkAdBreakAvailability(); });
 }
 
 double AdNotificationHandler::mainPlayerTime() const {

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Error.h"
 
+#include <QObject>
 #include <QString>
 #include <QVariantMap>
 
@@ -41,9 +42,9 @@ public:
     virtual void playbackDidResumeInPlayer(const MediaPlayer& player) {}
     virtual void playbackFinishedInPlayer(const MediaPlayer& player) {}
 
-    // Expires with the delegate; the session keeps only this and a plain pointer.
-    std::weak_ptr<void> lifetimeToken() const { return m_lifetime; }
+    // Destroyed with the delegate; the session keeps only this and a plain pointer.
+    const QObject* lifetimeContext() const { return &m_lifetime; }
 
 private:
-    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
+    QObject m_lifetime;
 };

@@ -51,7 +51,7 @@ bool isRunning(const std::shared_ptr<Timer>& timer) {
 }
 
 // Switching on keeps a running timer; switching off drops it.
-void switchTimer(std::shared_ptr<Timer>& timer, bool on, double interval,
+void switchTimer(std::shared_ptr<Timer>& timer, bool on, double interval, const QObject* context,
                  std::function<void()> tick) {
     if (!on) {
         if (timer)
@@ -61,7 +61,8 @@ void switchTimer(std::shared_ptr<Timer>& timer, bool on, double interval,
     }
     if (isRunning(timer))
         return;
-    timer = Timer::scheduledTimer(interval, true, [tick = std::move(tick)](Timer&) { tick(); });
+    timer = Timer::scheduledTimer(interval, true, context,
+                                  [tick = std::move(tick)](Timer&) { tick(); });
 }
 
 Error playbackErrorWithoutDetails() {
@@ -113,12 +114,12 @@ template <typename Call> void QVRPlayerManager::tell(Call call) const {
 }
 
 QVRPlayerDelegate* QVRPlayerManager::delegate() const {
-    return m_delegateLifetime.expired() ? nullptr : m_delegate;
+    return m_delegateLifetime ? m_delegate : nullptr;
 }
 
 void QVRPlayerManager::setDelegate(QVRPlayerDelegate* delegate) {
     m_delegate = delegate;
-    m_delegateLifetime = delegate ? delegate->lifetimeToken() : std::weak_ptr<void>();
+    m_delegateLifetime = delegate ? delegate->lifetimeContext() : nullptr;
 }
 
 std::shared_ptr<MappedObject> QVRPlayerManager::resource() const {
@@ -293,11 +294,12 @@ void QVRPlayerManager::setPlaybackTime(double time, bool postNotification) {
 }
 
 void QVRPlayerManager::setProgressTimerTo(bool on) {
-    switchTimer(m_updateProgressTimer, on, kProgressInterval, [this] { handleUpdateUITimer(); });
+    switchTimer(m_updateProgressTimer, on, kProgressInterval, this,
+                [this] { handleUpdateUITimer(); });
 }
 
 void QVRPlayerManager::setCaptionTimerTo(bool on) {
-    switchTimer(m_updateCaptionTimer, on, kCaptionInterval,
+    switchTimer(m_updateCaptionTimer, on, kCaptionInterval, this,
                 [this] { handleUpdateClosedCaptions(); });
 }
 

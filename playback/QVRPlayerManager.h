@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -129,7 +130,7 @@ private:
     bool m_captionEnabled = false;
     bool m_captionRetreived = false;
     QVRPlayerDelegate* m_delegate = nullptr;
-    std::weak_ptr<void> m_delegateLifetime;
+    QPointer<const QObject> m_delegateLifetime;
     std::atomic<double> m_lastSavedPlaybackTime = 0;
     bool m_playbackResumeInProgress = false;
     std::unique_ptr<AdNotificationHandler> m_adNotificationHandler;

@@ -275,7 +275,7 @@ void QVRLoginManager::setUpHeartBeatTimer() {
     if (m_heartBeatTimer)
         m_heartBeatTimer->invalidate();
     const std::weak_ptr<QVRLoginManager> weak = weak_from_this();
-    m_heartBeatTimer = Timer::scheduledTimer(heartBeatInterval(), false, [weak](Timer&) {
+    m_heartBeatTimer = Timer::scheduledTimer(heartBeatInterval(), false, nullptr, [weak](Timer&) {
         if (const std::shared_ptr<QVRLoginManager> self = weak.lock())
             self->sendHeartBeatAPICall();
     });

@@ -6,8 +6,8 @@
 #include "core/model/QVREpisode.h"
 #include "core/model/QVRSeason.h"
 #include "core/model/QVRSeries.h"
+#include "platform/foundation/MainThread.h"
 
-#include <QCoreApplication>
 #include <QUuid>
 
 #include <algorithm>
@@ -37,8 +37,7 @@ Error contentError(QVRContentErrorCode code, const QString& description) {
 void failLater(const QVRContentManager::Failure& failure, const Error& error) {
     if (!failure)
         return;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [failure, error] { failure(error); }, Qt::QueuedConnection);
+    MainThread::post(nullptr, [failure, error] { failure(error); });
 }
 
 ObjectManager::Success deliver(const QVRContentManager::Success& success) {

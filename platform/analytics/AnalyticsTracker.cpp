@@ -78,7 +78,8 @@ void Analytics::enqueue(const QVariantMap& hit) {
 void Analytics::armTimer() {
     if (m_timer || m_dispatchInterval <= 0)
         return;
-    m_timer = Timer::scheduledTimer(m_dispatchInterval, true, [this](Timer&) { dispatch(); });
+    m_timer =
+        Timer::scheduledTimer(m_dispatchInterval, true, &m_context, [this](Timer&) { dispatch(); });
 }
 
 void Analytics::dispatch() {
@@ -94,7 +95,7 @@ void Analytics::dispatch() {
         QJsonDocument(QJsonObject{{QStringLiteral("hits"), QJsonArray::fromVariantList(batch)}})
             .toJson(QJsonDocument::Compact);
     // A failed batch goes back to the front of the queue for the next dispatch.
-    HTTPClient::enqueueRequest(request, nullptr, [this, batch](const Error&) {
+    HTTPClient::enqueueRequest(request, &m_context, nullptr, [this, batch](const Error&) {
         QVariantList merged = batch;
         merged.append(m_queue);
         while (merged.size() > kMaxQueuedHits)

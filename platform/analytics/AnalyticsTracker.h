@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
@@ -55,4 +56,6 @@ private:
     QString m_collectorURL;
     QVariantList m_queue;
     std::shared_ptr<class Timer> m_timer;
+    // The context of the dispatch timer and of the requests' blocks.
+    QObject m_context;
 };

@@ -1,7 +1,8 @@
 #include "platform/foundation/NotificationCenter.h"
 
-#include <QCoreApplication>
-#include <QThread>
+#include "platform/foundation/MainThread.h"
+
+#include <QObject>
 
 #include <algorithm>
 
@@ -10,27 +11,43 @@ NotificationCenter& NotificationCenter::defaultCenter() {
     return center;
 }
 
-void NotificationCenter::addObserver(const void* observer, const QString& name, const void* object,
-                                     Handler handler) {
-    if (!handler)
+NotificationCenter::~NotificationCenter() {
+    // Observers that outlive the center must not reach back into it.
+    for (const Registration& r : m_registrations)
+        QObject::disconnect(r.observerGone);
+}
+
+void NotificationCenter::addObserver(const QObject* observer, const QString& name,
+                                     const void* object, Handler handler) {
+    if (!observer || !handler)
         return;
-    m_registrations.push_back({m_nextId++, observer, name, object, std::move(handler)});
+    const QMetaObject::Connection gone = QObject::connect(
+        observer, &QObject::destroyed, [this, observer] { removeObserver(observer); });
+    m_registrations.push_back({m_nextId++, observer, name, object, std::move(handler), gone});
 }
 
-void NotificationCenter::removeObserver(const void* observer) {
-    std::erase_if(m_registrations,
-                  [observer](const Registration& r) { return r.observer == observer; });
-}
-
-void NotificationCenter::removeObserver(const void* observer, const QString& name,
-                                        const void* object) {
+template <typename Predicate> void NotificationCenter::removeIf(Predicate predicate) {
     std::erase_if(m_registrations, [&](const Registration& r) {
+        if (!predicate(r))
+            return false;
+        QObject::disconnect(r.observerGone);
+        return true;
+    });
+}
+
+void NotificationCenter::removeObserver(const QObject* observer) {
+    removeIf([observer](const Registration& r) { return r.observer == observer; });
+}
+
+void NotificationCenter::removeObserver(const QObject* observer, const QString& name,
+                                        const void* object) {
+    removeIf([&](const Registration& r) {
         return r.observer == observer && (name.isNull() || r.name == name) &&
                (!object || r.object == object);
     });
 }
 
-bool NotificationCenter::hasObserver(const void* observer) const {
+bool NotificationCenter::hasObserver(const QObject* observer) const {
     return std::any_of(m_registrations.begin(), m_registrations.end(),
                        [observer](const Registration& r) { return r.observer == observer; });
 }
@@ -41,10 +58,8 @@ void NotificationCenter::post(const QString& name, const void* object,
 }
 
 void NotificationCenter::post(const Notification& notification) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() != app->thread()) {
-        QMetaObject::invokeMethod(
-            app, [this, notification] { deliver(notification); }, Qt::QueuedConnection);
+    if (!MainThread::isCurrent()) {
+        MainThread::post(nullptr, [this, notification] { deliver(notification); });
         return;
     }
     deliver(notification);

@@ -5,13 +5,28 @@
 #include <QDateTime>
 #include <QTimer>
 
-#include <cmath>
+#include <algorithm>
 
-SystemTimeSource::SystemTimeSource() = default;
+namespace {
+
+std::chrono::nanoseconds durationOf(double seconds) {
+    return std::chrono::nanoseconds(std::llround(seconds * 1e9));
+}
+
+} // namespace
+
+SystemTimeSource::SystemTimeSource(std::chrono::milliseconds longestWait)
+    : m_longestWait(std::max(longestWait, std::chrono::milliseconds(1))) {}
 
 SystemTimeSource::~SystemTimeSource() {
-    for (auto& [key, entry] : m_entries)
+    // Timers left behind (their owners may go later, at exit) must not call back into a source
+    // that is gone.
+    std::map<const Timer*, Entry> left;
+    left.swap(m_entries);
+    for (auto& [key, entry] : left) {
         delete entry.qtimer;
+        entry.timer->invalidate();
+    }
 }
 
 double SystemTimeSource::now() const {
@@ -21,18 +36,12 @@ double SystemTimeSource::now() const {
 void SystemTimeSource::schedule(const std::shared_ptr<Timer>& timer) {
     auto* qtimer = new QTimer(&m_owner);
     qtimer->setTimerType(Qt::PreciseTimer);
-    qtimer->setSingleShot(!timer->repeats());
-    qtimer->setInterval(std::chrono::milliseconds(std::llround(timer->interval() * 1000.0)));
+    qtimer->setSingleShot(true);
     const Timer* key = timer.get();
-    QObject::connect(qtimer, &QTimer::timeout, &m_owner, [this, key] {
-        auto it = m_entries.find(key);
-        if (it == m_entries.end())
-            return;
-        const std::shared_ptr<Timer> strong = it->second.timer;
-        strong->fire();
-    });
-    m_entries[key] = Entry{timer, qtimer};
-    qtimer->start();
+    QObject::connect(qtimer, &QTimer::timeout, &m_owner, [this, key] { waited(key); });
+    const Deadline due = std::chrono::steady_clock::now() + durationOf(timer->interval());
+    Entry& entry = m_entries[key] = Entry{timer, qtimer, due};
+    arm(entry);
 }
 
 void SystemTimeSource::unschedule(const Timer* timer) {
@@ -45,6 +54,33 @@ void SystemTimeSource::unschedule(const Timer* timer) {
     // Keep the timer alive until this call returns; it may be running its own action.
     const std::shared_ptr<Timer> last = std::move(it->second.timer);
     m_entries.erase(it);
+}
+
+void SystemTimeSource::arm(Entry& entry) const {
+    using std::chrono::milliseconds;
+    const auto left = std::chrono::ceil<milliseconds>(entry.due - std::chrono::steady_clock::now());
+    entry.qtimer->start(std::clamp(left, milliseconds(0), m_longestWait));
+}
+
+void SystemTimeSource::waited(const Timer* key) {
+    auto it = m_entries.find(key);
+    if (it == m_entries.end())
+        return;
+    Entry& entry = it->second;
+    const Deadline now = std::chrono::steady_clock::now();
+    if (std::chrono::ceil<std::chrono::milliseconds>(entry.due - now).count() > 0) {
+        arm(entry);
+        return;
+    }
+    const std::shared_ptr<Timer> strong = entry.timer;
+    if (strong->repeats()) {
+        // Firings missed while the loop was busy are skipped, not caught up on.
+        const std::chrono::nanoseconds interval = durationOf(strong->interval());
+        entry.due += interval * ((now - entry.due) / interval + 1);
+        arm(entry);
+    }
+    // May unschedule this entry.
+    strong->fire();
 }
 
 namespace {

@@ -1,10 +1,9 @@
 #include "platform/media/FragmentFetcher.h"
 
+#include "platform/foundation/MainThread.h"
 #include "platform/media/TextFragment.h"
 #include "platform/net/HTTPClient.h"
 
-#include <QCoreApplication>
-#include <QThread>
 #include <QThreadPool>
 
 #include <atomic>
@@ -28,15 +27,6 @@ struct FragmentFetcher::State : std::enable_shared_from_this<FragmentFetcher::St
     void startNext();
     void finished(quint64 id, Job job, const QByteArray& body, const Error& error);
 };
-
-namespace {
-
-bool onMainThread() {
-    const QCoreApplication* app = QCoreApplication::instance();
-    return !app || QThread::currentThread() == app->thread();
-}
-
-} // namespace
 
 void FragmentFetcher::State::startNext() {
     while (!cancelled->load() && int(running.size()) < maxConcurrent && !queue.empty()) {
@@ -93,17 +83,15 @@ FragmentFetcher::~FragmentFetcher() {
 }
 
 void FragmentFetcher::fetch(const QUrl& url, bool textDocument, Delivery delivery) {
-    if (!onMainThread()) {
+    if (!MainThread::isCurrent()) {
         const std::weak_ptr<State> weak = m_state;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [weak, url, textDocument, delivery = std::move(delivery)]() mutable {
-                if (const auto state = weak.lock()) {
-                    state->queue.push_back({url, textDocument, std::move(delivery)});
-                    state->startNext();
-                }
-            },
-            Qt::QueuedConnection);
+        MainThread::post(nullptr,
+                         [weak, url, textDocument, delivery = std::move(delivery)]() mutable {
+                             if (const auto state = weak.lock()) {
+                                 state->queue.push_back({url, textDocument, std::move(delivery)});
+                                 state->startNext();
+                             }
+                         });
         return;
     }
     m_state->queue.push_back({url, textDocument, std::move(delivery)});

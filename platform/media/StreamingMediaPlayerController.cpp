@@ -72,7 +72,6 @@ StreamingMediaPlayerController::StreamingMediaPlayerController(const QUrl& conte
 }
 
 StreamingMediaPlayerController::~StreamingMediaPlayerController() {
-    m_lifetime.reset();
     m_manifestRequest.cancel();
     if (m_refreshTimer)
         m_refreshTimer->invalidate();
@@ -134,17 +133,10 @@ void StreamingMediaPlayerController::loadManifest() {
     request.url = m_url;
     request.timeoutInterval = 20;
     request.setValue("User-Agent", "qvr/1.0");
-    const std::weak_ptr<char> alive = m_lifetime;
     m_manifestRequest = HTTPClient::enqueueRequest(
-        request,
-        [this, alive](const HTTPResponse&, const QByteArray& body) {
-            if (!alive.expired())
-                manifestArrived(body);
-        },
-        [this, alive](const Error& error) {
-            if (!alive.expired())
-                manifestFailed(error);
-        });
+        request, m_context.get(),
+        [this](const HTTPResponse&, const QByteArray& body) { manifestArrived(body); },
+        [this](const Error& error) { manifestFailed(error); });
 }
 
 void StreamingMediaPlayerController::manifestFailed(const Error& error) {
@@ -279,13 +271,9 @@ void StreamingMediaPlayerController::scheduleRefresh() {
         return;
     if (m_refreshTimer && m_refreshTimer->isValid())
         return;
-    const std::weak_ptr<char> alive = m_lifetime;
     m_refreshTimer =
         Timer::scheduledTimer(std::max(m_manifest->minimumUpdatePeriod, kMinimumRefreshInterval),
-                              false, [this, alive](Timer&) {
-                                  if (!alive.expired())
-                                      loadManifest();
-                              });
+                              false, m_context.get(), [this](Timer&) { loadManifest(); });
 }
 
 void StreamingMediaPlayerController::startDecoder() {

@@ -89,7 +89,7 @@ private:
     bool m_autoplay = true;
     int m_scalingMode = MPMovieScalingModeAspectFit;
 
-    // Parent of the decoder objects; going first, it cuts every connection.
+    // Parent of the decoder objects and context of every callback; going, it cuts them all.
     std::unique_ptr<QObject> m_context;
     QMediaPlayer* m_player = nullptr;
     QAudioOutput* m_audio = nullptr;
@@ -102,8 +102,6 @@ private:
     FragmentFetcher m_fetcher;
     HTTPOperation m_manifestRequest;
     std::shared_ptr<Timer> m_refreshTimer;
-    // Callbacks of requests and timers hold this weakly.
-    std::shared_ptr<char> m_lifetime = std::make_shared<char>();
 
     unsigned m_loadState = MPMovieLoadStateUnknown;
     int m_playbackState = MPMoviePlaybackStateStopped;

@@ -1,13 +1,13 @@
 #include "platform/net/HTTPClient.h"
 
+#include "platform/foundation/ContextGuard.h"
+#include "platform/foundation/MainThread.h"
 #include "platform/net/NetworkAccess.h"
 #include "platform/net/NetworkActivityIndicatorManager.h"
 
-#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QThread>
 #include <QTimer>
 
 #include <cmath>
@@ -128,13 +128,10 @@ Error statusError(const HTTPResponse& response, const QByteArray& body) {
 void failLater(const OperationState& state, HTTPClient::Failure failure, Error error) {
     if (!failure)
         return;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [state, failure = std::move(failure), error] {
-            if (!state->cancelled)
-                failure(error);
-        },
-        Qt::QueuedConnection);
+    MainThread::post(nullptr, [state, failure = std::move(failure), error] {
+        if (!state->cancelled)
+            failure(error);
+    });
 }
 
 void send(const OperationState& state, const URLRequest& request, HTTPClient::Success success,
@@ -290,33 +287,53 @@ URLRequest HTTPClient::requestWithMethod(const QString& method, const QString& p
     return request;
 }
 
+HTTPOperation HTTPClient::enqueueRequest(const URLRequest& request, const QObject* context,
+                                         Success success, Failure failure) {
+    if (!context)
+        return enqueueRequest(request, std::move(success), std::move(failure));
+    Success tiedSuccess;
+    if (success)
+        tiedSuccess = tiedToContext(context, std::move(success));
+    Failure tiedFailure;
+    if (failure)
+        tiedFailure = tiedToContext(context, std::move(failure));
+    return enqueueRequest(request, std::move(tiedSuccess), std::move(tiedFailure));
+}
+
 HTTPOperation HTTPClient::enqueueRequest(const URLRequest& request, Success success,
                                          Failure failure) {
     HTTPOperation operation;
     operation.m_state = std::make_shared<HTTPOperation::State>();
     const OperationState state = operation.m_state;
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() != app->thread()) {
-        QMetaObject::invokeMethod(
-            app,
-            [state, request, success = std::move(success), failure = std::move(failure)]() mutable {
-                send(state, request, std::move(success), std::move(failure));
-            },
-            Qt::QueuedConnection);
+    if (!MainThread::isCurrent()) {
+        MainThread::post(nullptr, [state, request, success = std::move(success),
+                                   failure = std::move(failure)]() mutable {
+            send(state, request, std::move(success), std::move(failure));
+        });
         return operation;
     }
     send(state, request, std::move(success), std::move(failure));
     return operation;
 }
 
+void HTTPClient::getPath(const QString& path, const QVariantMap& parameters, const QObject* context,
+                         Success success, Failure failure) const {
+    enqueueRequest(requestWithMethod(QStringLiteral("GET"), path, parameters), context,
+                   std::move(success), std::move(failure));
+}
+
 void HTTPClient::getPath(const QString& path, const QVariantMap& parameters, Success success,
                          Failure failure) const {
-    enqueueRequest(requestWithMethod(QStringLiteral("GET"), path, parameters), std::move(success),
-                   std::move(failure));
+    getPath(path, parameters, nullptr, std::move(success), std::move(failure));
+}
+
+void HTTPClient::postPath(const QString& path, const QVariantMap& parameters,
+                          const QObject* context, Success success, Failure failure) const {
+    enqueueRequest(requestWithMethod(QStringLiteral("POST"), path, parameters), context,
+                   std::move(success), std::move(failure));
 }
 
 void HTTPClient::postPath(const QString& path, const QVariantMap& parameters, Success success,
                           Failure failure) const {
-    enqueueRequest(requestWithMethod(QStringLiteral("POST"), path, parameters), std::move(success),
-                   std::move(failure));
+    postPath(path, parameters, nullptr, std::move(success), std::move(failure));
 }

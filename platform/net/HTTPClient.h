@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+class QObject;
+
 // A running request; cancelling it calls neither of its blocks.
 class HTTPOperation {
 public:
@@ -25,7 +27,8 @@ private:
 
 // A client on a base URL: builds requests (default headers, parameters in the query or as a UTF-8
 // form body), sends them through the shared network access and calls back on the main thread.
-// A request keeps running when the client that made it is gone.
+// A request keeps running when the client that made it is gone. Given a context, its blocks are
+// dropped, never run, once the context is destroyed; without one they always run.
 class HTTPClient {
 public:
     using Success = std::function<void(const HTTPResponse& response, const QByteArray& body)>;
@@ -45,11 +48,17 @@ public:
 
     // Success for a status of 200-299; everything else fails with an NSURLErrorDomain error
     // (transport) or an HTTPClientErrorDomain error whose user info holds the status.
+    static HTTPOperation enqueueRequest(const URLRequest& request, const QObject* context,
+                                        Success success, Failure failure);
     static HTTPOperation enqueueRequest(const URLRequest& request, Success success,
                                         Failure failure);
 
+    void getPath(const QString& path, const QVariantMap& parameters, const QObject* context,
+                 Success success, Failure failure) const;
     void getPath(const QString& path, const QVariantMap& parameters, Success success,
                  Failure failure) const;
+    void postPath(const QString& path, const QVariantMap& parameters, const QObject* context,
+                  Success success, Failure failure) const;
     void postPath(const QString& path, const QVariantMap& parameters, Success success,
                   Failure failure) const;
 

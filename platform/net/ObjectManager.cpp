@@ -39,22 +39,40 @@ void ObjectManager::addResponseDescriptorsFromArray(const QList<ResponseDescript
 }
 
 HTTPOperation ObjectManager::getObjectsAtPath(const QString& path, const QVariantMap& parameters,
+                                              const QObject* context, Success success,
+                                              Failure failure) const {
+    return objectRequest(QStringLiteral("GET"), path, parameters, context, std::move(success),
+                         std::move(failure));
+}
+
+HTTPOperation ObjectManager::getObjectsAtPath(const QString& path, const QVariantMap& parameters,
                                               Success success, Failure failure) const {
-    return objectRequest(QStringLiteral("GET"), path, parameters, std::move(success),
+    return getObjectsAtPath(path, parameters, nullptr, std::move(success), std::move(failure));
+}
+
+HTTPOperation ObjectManager::postObjectsAtPath(const QString& path, const QVariantMap& parameters,
+                                               const QObject* context, Success success,
+                                               Failure failure) const {
+    return objectRequest(QStringLiteral("POST"), path, parameters, context, std::move(success),
                          std::move(failure));
 }
 
 HTTPOperation ObjectManager::postObjectsAtPath(const QString& path, const QVariantMap& parameters,
                                                Success success, Failure failure) const {
-    return objectRequest(QStringLiteral("POST"), path, parameters, std::move(success),
-                         std::move(failure));
+    return postObjectsAtPath(path, parameters, nullptr, std::move(success), std::move(failure));
 }
 
 HTTPOperation ObjectManager::objectRequest(const QString& method, const QString& path,
                                            const QVariantMap& parameters, Success success,
                                            Failure failure) const {
+    return objectRequest(method, path, parameters, nullptr, std::move(success), std::move(failure));
+}
+
+HTTPOperation ObjectManager::objectRequest(const QString& method, const QString& path,
+                                           const QVariantMap& parameters, const QObject* context,
+                                           Success success, Failure failure) const {
     return HTTPClient::enqueueRequest(
-        requestWithMethod(method, path, parameters),
+        requestWithMethod(method, path, parameters), context,
         [descriptors = m_descriptors, method, path, success, failure](const HTTPResponse& response,
                                                                       const QByteArray& body) {
             Error error;

@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+class QObject;
+
 // The object-mapping client's manager on a base URL. Its requests ask for JSON; POST parameters
 // travel as a UTF-8 form, GET parameters in the query. A response of 200-299 is mapped by the
 // first registered descriptor that matches it, the whole body at once.
@@ -37,11 +39,18 @@ public:
     const QList<ResponseDescriptor>& responseDescriptors() const { return m_descriptors; }
 
     // The request keeps running, and is mapped with the descriptors of the moment it was sent,
-    // when the manager is gone.
+    // when the manager is gone. Given a context, the blocks are dropped once it is destroyed.
+    HTTPOperation getObjectsAtPath(const QString& path, const QVariantMap& parameters,
+                                   const QObject* context, Success success, Failure failure) const;
     HTTPOperation getObjectsAtPath(const QString& path, const QVariantMap& parameters,
                                    Success success, Failure failure) const;
     HTTPOperation postObjectsAtPath(const QString& path, const QVariantMap& parameters,
+                                    const QObject* context, Success success, Failure failure) const;
+    HTTPOperation postObjectsAtPath(const QString& path, const QVariantMap& parameters,
                                     Success success, Failure failure) const;
+    HTTPOperation objectRequest(const QString& method, const QString& path,
+                                const QVariantMap& parameters, const QObject* context,
+                                Success success, Failure failure) const;
     HTTPOperation objectRequest(const QString& method, const QString& path,
                                 const QVariantMap& parameters, Success success,
                                 Failure failure) const;

@@ -1,9 +1,9 @@
 #include "platform/security/Keychain.h"
 
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/Timer.h"
 
 #include <QByteArrayView>
-#include <QCoreApplication>
 
 #include <qt6keychain/keychain.h>
 
@@ -60,7 +60,7 @@ void run(QKeychain::Job* job, double timeout, JobDone done) {
     auto pending = std::make_shared<Pending>();
     pending->done = std::move(done);
     pending->timer = Timer::scheduledTimer(
-        timeout, false, [pending](Timer&) { complete(pending, errSecNotAvailable, {}); });
+        timeout, false, nullptr, [pending](Timer&) { complete(pending, errSecNotAvailable, {}); });
     QObject::connect(job, &QKeychain::Job::finished, job, [pending](QKeychain::Job* finished) {
         QByteArray data;
         if (const auto* read = qobject_cast<const QKeychain::ReadPasswordJob*>(finished))
@@ -74,8 +74,7 @@ void run(QKeychain::Job* job, double timeout, JobDone done) {
 }
 
 void later(std::function<void()> action) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(action),
-                              Qt::QueuedConnection);
+    MainThread::post(nullptr, std::move(action));
 }
 
 void write(const QString& service, double timeout, const QString& account, const QByteArray& data,

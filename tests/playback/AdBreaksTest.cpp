@@ -31,13 +31,14 @@ protected:
         delegate.name(main, "M");
         manager.preparePlayer(main, QVRPlayerActionStart);
         NotificationCenter::defaultCenter().addObserver(
-            this, AdNotificationHandlerDidChangeStatus, handler(), [this](const Notification& n) {
+            &observer, AdNotificationHandlerDidChangeStatus, handler(),
+            [this](const Notification& n) {
                 statuses << n.userInfo.value(AdPlaybackStatusKey).toString();
             });
         delegate.calls.clear();
         main->clearCalls();
     }
-    void TearDown() override { NotificationCenter::defaultCenter().removeObserver(this); }
+    void TearDown() override { NotificationCenter::defaultCenter().removeObserver(&observer); }
 
     AdNotificationHandler* handler() { return manager.adNotificationHandler(); }
 
@@ -58,6 +59,7 @@ protected:
     RecordingDelegate delegate;
     std::shared_ptr<FakeMediaPlayerController> main;
     QStringList statuses;
+    QObject observer;
 };
 
 } // namespace

@@ -31,7 +31,7 @@ protected:
     }
     void TearDown() override {
         manager.resetPlayer();
-        NotificationCenter::defaultCenter().removeObserver(this);
+        NotificationCenter::defaultCenter().removeObserver(&observer);
         BuildSettings::setCurrent(TestSettings::defaults());
     }
 
@@ -70,6 +70,7 @@ protected:
     QVRPlayerManager manager;
     RecordingDelegate delegate;
     MediaPlayer player;
+    QObject observer;
 };
 
 } // namespace
@@ -133,7 +134,7 @@ TEST_F(PlayerManagerDemo, TheLiveAdSignalPlaysTheAdAndTheChannelResumes) {
     manager.setResource(channel);
     QStringList statuses;
     NotificationCenter::defaultCenter().addObserver(
-        this, AdNotificationHandlerDidChangeStatus, manager.adNotificationHandler(),
+        &observer, AdNotificationHandlerDidChangeStatus, manager.adNotificationHandler(),
         [&](const Notification& n) {
             statuses << n.userInfo.value(AdPlaybackStatusKey).toString();
             if (statuses.size() == 2)

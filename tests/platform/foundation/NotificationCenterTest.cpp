@@ -2,6 +2,7 @@
 
 #include "tests/support/Wait.h"
 
+#include <QObject>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -14,8 +15,8 @@ struct NotificationCenterTest : ::testing::Test {
         center.removeObserver(&b);
     }
     NotificationCenter& center = NotificationCenter::defaultCenter();
-    int a = 0;
-    int b = 0;
+    QObject a;
+    QObject b;
     int senderOne = 0;
     int senderTwo = 0;
 };
@@ -70,4 +71,46 @@ TEST_F(NotificationCenterTest, PostsFromAnotherThreadArriveOnTheMainThread) {
     EXPECT_EQ(deliveredOn, nullptr);
     ASSERT_TRUE(waitFor([&] { return deliveredOn != nullptr; }));
     EXPECT_EQ(deliveredOn, QThread::currentThread());
+}
+
+TEST(NotificationCenterObservers, ADestroyedObserverIsRemovedAndNeverCalled) {
+    NotificationCenter center;
+    QStringList seen;
+    auto gone = std::make_unique<QObject>();
+    QObject stays;
+    const QObject* goneAddress = gone.get();
+    center.addObserver(gone.get(), "Changed", nullptr,
+                       [&](const Notification&) { seen << "gone"; });
+    center.addObserver(gone.get(), QString(), nullptr,
+                       [&](const Notification&) { seen << "gone"; });
+    center.addObserver(&stays, "Changed", nullptr, [&](const Notification&) { seen << "stays"; });
+    gone.reset();
+    EXPECT_FALSE(center.hasObserver(goneAddress));
+    EXPECT_TRUE(center.hasObserver(&stays));
+    center.post("Changed");
+    EXPECT_EQ(seen, QStringList({"stays"}));
+}
+
+TEST(NotificationCenterObservers, AnObserverDestroyedDuringDeliveryIsNotCalled) {
+    NotificationCenter center;
+    auto later = std::make_unique<QObject>();
+    QObject first;
+    QStringList seen;
+    center.addObserver(&first, "Go", nullptr, [&](const Notification&) {
+        seen << "first";
+        later.reset();
+    });
+    center.addObserver(later.get(), "Go", nullptr, [&](const Notification&) { seen << "later"; });
+    center.post("Go");
+    center.post("Go");
+    EXPECT_EQ(seen, QStringList({"first", "first"}));
+}
+
+TEST(NotificationCenterObservers, AnObserverOutlivingItsCenterIsSafe) {
+    QObject observer;
+    {
+        NotificationCenter center;
+        center.addObserver(&observer, "Go", nullptr, [](const Notification&) {});
+    }
+    // Destroying the observer now must not reach the center that is gone.
 }

@@ -4,6 +4,7 @@
 #include "platform/media/MediaPlayerController.h"
 
 #include <QCoreApplication>
+#include <QObject>
 #include <QStringList>
 #include <QThread>
 
@@ -12,7 +13,7 @@
 struct NotificationLog {
     explicit NotificationLog(const void* object, const MediaPlayerController* player = nullptr) {
         NotificationCenter::defaultCenter().addObserver(
-            this, QString(), object, [this, player](const Notification& n) {
+            &m_observer, QString(), object, [this, player](const Notification& n) {
                 names << n.name;
                 userInfos << n.userInfo;
                 objects << n.object;
@@ -22,7 +23,6 @@ struct NotificationLog {
                     ++offMainThread;
             });
     }
-    ~NotificationLog() { NotificationCenter::defaultCenter().removeObserver(this); }
     NotificationLog(const NotificationLog&) = delete;
     NotificationLog& operator=(const NotificationLog&) = delete;
 
@@ -48,4 +48,8 @@ struct NotificationLog {
     QList<unsigned> loadStates;
     QList<int> playbackStates;
     int offMainThread = 0;
+
+private:
+    // Last, so the registration goes first.
+    QObject m_observer;
 };

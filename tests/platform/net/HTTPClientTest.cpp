@@ -1,9 +1,12 @@
 #include "platform/net/HTTPClient.h"
+#include "platform/net/NetworkActivityIndicatorManager.h"
 
 #include "tests/support/FixtureServer.h"
 #include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
+
+#include <QObject>
 
 #include <optional>
 
@@ -142,4 +145,44 @@ TEST(HTTPClient, BadBaseURLFailsWithBadURL) {
     Outcome outcome = run(client, "GET", "series");
     EXPECT_EQ(outcome.error.domain(), NSURLErrorDomain);
     EXPECT_EQ(outcome.error.code(), NSURLErrorBadURL);
+}
+
+TEST(HTTPClient, CompletionsTiedToAContextThatDiesBeforeTheReplyAreDropped) {
+    struct Case {
+        int status;
+        bool contextDies;
+    };
+    const Case cases[] = {{200, false}, {200, true}, {500, false}, {500, true}};
+    FixtureServer server;
+    for (const Case& c : cases) {
+        FixtureServer::Response late = FixtureServer::Response::text("late", c.status);
+        late.delayMs = 100;
+        server.on("/late", late);
+        const HTTPClient client(QUrl(server.baseURL()));
+        auto context = std::make_unique<QObject>();
+        int calls = 0;
+        client.getPath(
+            "late", {}, context.get(), [&](const HTTPResponse&, const QByteArray&) { ++calls; },
+            [&](const Error&) { ++calls; });
+        auto& indicator = NetworkActivityIndicatorManager::sharedManager();
+        EXPECT_EQ(indicator.activityCount(), 1);
+        if (c.contextDies)
+            context.reset();
+        ASSERT_TRUE(waitFor([&] { return indicator.activityCount() == 0; }, 10000));
+        spinEventLoop(20);
+        EXPECT_EQ(calls, c.contextDies ? 0 : 1) << c.status << " " << c.contextDies;
+    }
+}
+
+TEST(HTTPClient, AnEarlyFailureTiedToAContextThatDiesIsDropped) {
+    for (const bool contextDies : {false, true}) {
+        auto context = std::make_unique<QObject>();
+        int failures = 0;
+        HTTPClient::enqueueRequest(URLRequest(), context.get(), nullptr,
+                                   [&](const Error&) { ++failures; });
+        if (contextDies)
+            context.reset();
+        spinEventLoop(20);
+        EXPECT_EQ(failures, contextDies ? 0 : 1) << contextDies;
+    }
 }

@@ -3,6 +3,8 @@
 #include "tests/support/FixtureServer.h"
 #include "tests/support/Wait.h"
 
+#include <QObject>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -353,4 +355,29 @@ TEST(ObjectManager, RequestOutlivesItsManager) {
     ASSERT_TRUE(waitFor([&] { return outcome.done; }));
     ASSERT_EQ(outcome.result.array.size(), 1);
     EXPECT_EQ(std::static_pointer_cast<Sample>(outcome.result.firstObject())->name, "late");
+}
+
+TEST(ObjectManager, CompletionsTiedToAContextThatDiesBeforeTheReplyAreDropped) {
+    FixtureServer server;
+    FixtureServer::Response late = FixtureServer::Response::json(R"([{"title": "late"}])");
+    late.delayMs = 100;
+    server.on("/item", late);
+    ObjectManager manager(QUrl(server.baseURL()));
+    manager.addResponseDescriptor(ResponseDescriptor::responseDescriptorWithMapping(
+        sampleMapping(), ResponseDescriptor::MethodAny, "item", QString(),
+        ResponseDescriptor::StatusCodes::successful()));
+    for (const bool contextDies : {false, true}) {
+        auto context = std::make_unique<QObject>();
+        Outcome tied;
+        Outcome untied;
+        manager.getObjectsAtPath("item", {}, context.get(), tied.onSuccess(), tied.onFailure());
+        manager.postObjectsAtPath("item", {}, untied.onSuccess(), untied.onFailure());
+        if (contextDies)
+            context.reset();
+        ASSERT_TRUE(waitFor([&] { return untied.done; }));
+        if (!contextDies)
+            EXPECT_TRUE(waitFor([&] { return tied.done; }));
+        spinEventLoop(150);
+        EXPECT_EQ(tied.done, !contextDies) << contextDies;
+    }
 }

@@ -1,0 +1,29 @@
+#include "tests/support/Screenshot.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPixmap>
+#include <QWidget>
+
+namespace Screenshot {
+
+QString directory() {
+    return QStringLiteral(QVR_BUILD_DIR "/screenshots");
+}
+
+QString save(QWidget& widget, const QString& name) {
+    const QString relative = QDir::cleanPath(name);
+    if (relative.isEmpty() || relative == u"." || QDir::isAbsolutePath(relative) ||
+        relative == u".." || relative.startsWith(u"../"))
+        return {};
+    QString path = directory() + u'/' + relative;
+    if (!path.endsWith(u".png", Qt::CaseInsensitive))
+        path += u".png";
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return {};
+    if (!widget.grab().save(path, "PNG"))
+        return {};
+    return path;
+}
+
+} // namespace Screenshot
