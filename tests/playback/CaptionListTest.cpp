@@ -118,6 +118,22 @@ INSTANTIATE_TEST_SUITE_P(
                      ttml(kFrames.arg(QString())),
                      0,
                      {{1, 2, "x"}}},
+        // A denominator of 0 makes the effective rate 0, whatever the numerator and the rate.
+        DocumentCase{"multiplier over 0 counts no frames",
+                     ttml(kFrames.arg("ttp:frameRateMultiplier=\"0 0\"")),
+                     0,
+                     {{1, 2, "x"}}},
+        DocumentCase{"multiplier over 0 of a rate of 0",
+                     ttml("<p region=\"r\" begin=\"00:00:01:12\" end=\"25f\" "
+                          "ttp:frameRate=\"0\" ttp:frameRateMultiplier=\"1 0\">x</p>"),
+                     0,
+                     {{1, 0, "x"}}},
+        DocumentCase{"rates too large for a double count as none",
+                     ttml("<p region=\"r\" begin=\"" + QString(400, u'9') +
+                          "t\" end=\"25f\" ttp:tickRate=\"1e999\" ttp:frameRate=\"1e999\" "
+                          "ttp:frameRateMultiplier=\"0 1\">x</p>"),
+                     0,
+                     {{0, 0, "x"}}},
         DocumentCase{"multiplier of two numbers",
                      ttml("<p region=\"r\" begin=\"00:00:00:30\" end=\"1s\" ttp:frameRate=\"30\" "
                           "ttp:frameRateMultiplier=\"1000 1001\">x</p>"),
