@@ -143,6 +143,16 @@ int attributeSlot(const char* name) {
     return -1;
 }
 
+// Entity declarations go into a document of their own that the parser attaches to its context
+// even without a tree builder; freeing the context leaves that document behind.
+struct FreeContext {
+    void operator()(xmlParserCtxt* context) const {
+        xmlFreeDoc(context->myDoc);
+        context->myDoc = nullptr;
+        xmlFreeParserCtxt(context);
+    }
+};
+
 // The parse of one document: its offset, the paragraph being read and the entries completed.
 // Nothing of it outlives the document.
 class DocumentParse {
@@ -186,8 +196,8 @@ void DocumentParse::run(const QByteArray& utf8) {
     handler.ignorableWhitespace = &DocumentParse::characters;
     handler.cdataBlock = &DocumentParse::ignore;
 
-    const std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> context(
-        xmlCreatePushParserCtxt(&handler, this, nullptr, 0, nullptr), &xmlFreeParserCtxt);
+    const std::unique_ptr<xmlParserCtxt, FreeContext> context(
+        xmlCreatePushParserCtxt(&handler, this, nullptr, 0, nullptr));
     if (!context)
         return;
     xmlCtxtUseOptions(context.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
