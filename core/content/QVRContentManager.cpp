@@ -65,6 +65,10 @@ QVRContentManager* QVRContentManager::sharedInstance() {
     return manager.get();
 }
 
+bool QVRContentManager::hasInstance() {
+    return instance() != nullptr;
+}
+
 void QVRContentManager::resetForTesting() {
     instance().reset();
 }

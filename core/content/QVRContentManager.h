@@ -30,6 +30,8 @@ public:
     // Null until the configuration is loaded; then made once, from the addresses of that moment.
     static QVRContentManager* sharedInstance();
     static void resetForTesting();
+    // Whether the one instance has been made; makes none.
+    static bool hasInstance();
     // A new request identifier: a UUID in its 36-character text form.
     static QString uuid();
 
