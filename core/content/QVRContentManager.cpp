@@ -7,6 +7,8 @@
 #include "core/model/QVRSeason.h"
 #include "core/model/QVRSeries.h"
 
+#include "platform/net/HTTPClient.h"
+
 #include <QCoreApplication>
 #include <QUuid>
 
@@ -71,6 +73,10 @@ bool QVRContentManager::hasInstance() {
 
 void QVRContentManager::resetForTesting() {
     instance().reset();
+}
+
+void QVRContentManager::failUnavailable(const Failure& failure) {
+    failLater(failure, HTTPClient::badURLError(QUrl()));
 }
 
 QString QVRContentManager::uuid() {
