@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -42,7 +43,8 @@ double leadingNumber(std::string_view text) {
     return minus ? -value : value;
 }
 
-// "numerator denominator", or one number standing alone.
+// "numerator denominator", or one number standing alone. A denominator of 0 gives 0, so the
+// effective rate is 0 and frames count nothing, as with any other rate of 0.
 double multiplierFactor(std::string_view text) {
     size_t pos = 0;
     while (pos < text.size() && isSpace(text[pos]))
@@ -54,7 +56,14 @@ double multiplierFactor(std::string_view text) {
         ++pos;
     if (pos >= text.size())
         return numerator;
-    return numerator / leadingNumber(text.substr(pos));
+    const double denominator = leadingNumber(text.substr(pos));
+    return denominator != 0 ? numerator / denominator : 0;
+}
+
+// A rate too large for a double (or such a rate times a factor of 0) counts as no rate: counts in
+// its unit then give 0 instead of NaN.
+double usableRate(double rate) {
+    return std::isfinite(rate) ? rate : 0;
 }
 
 // Whitespace, digits and punctuation alone do not make caption text.
@@ -134,6 +143,16 @@ int attributeSlot(const char* name) {
     return -1;
 }
 
+// Entity declarations go into a document of their own that the parser attaches to its context
+// even without a tree builder; freeing the context leaves that document behind.
+struct FreeContext {
+    void operator()(xmlParserCtxt* context) const {
+        xmlFreeDoc(context->myDoc);
+        context->myDoc = nullptr;
+        xmlFreeParserCtxt(context);
+    }
+};
+
 // The parse of one document: its offset, the paragraph being read and the entries completed.
 // Nothing of it outlives the document.
 class DocumentParse {
@@ -177,8 +196,8 @@ void DocumentParse::run(const QByteArray& utf8) {
     handler.ignorableWhitespace = &DocumentParse::characters;
     handler.cdataBlock = &DocumentParse::ignore;
 
-    const std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> context(
-        xmlCreatePushParserCtxt(&handler, this, nullptr, 0, nullptr), &xmlFreeParserCtxt);
+    const std::unique_ptr<xmlParserCtxt, FreeContext> context(
+        xmlCreatePushParserCtxt(&handler, this, nullptr, 0, nullptr));
     if (!context)
         return;
     xmlCtxtUseOptions(context.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
@@ -238,9 +257,9 @@ void DocumentParse::paragraphStarted(const xmlChar** attributes) {
     // The rates of this paragraph alone apply to its times.
     CaptionTiming timing;
     if (values[FrameRate] && values[Multiplier])
-        timing.frameRate = number(FrameRate) * multiplierFactor(*values[Multiplier]);
-    timing.tickRate = number(TickRate);
-    timing.subFrameRate = number(SubFrameRate);
+        timing.frameRate = usableRate(number(FrameRate) * multiplierFactor(*values[Multiplier]));
+    timing.tickRate = usableRate(number(TickRate));
+    timing.subFrameRate = usableRate(number(SubFrameRate));
 
     if (!values[Region] || !values[Begin] || !values[End])
         return;

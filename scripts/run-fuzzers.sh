@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs each for a short fixed time
 # ($QVR_FUZZ_SECONDS, default 20) from its seed corpus in fuzz/corpus/<target>/.
-# Fails when a target finds a crash; skipped when clang is not installed.
+# Fails when a target finds a crash or a leak; skipped when clang is not installed.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QVR_BUILD_DIR:-$top/build}/fuzz
@@ -16,7 +16,7 @@ targets=("$top"/fuzz/targets/*.cmake)
 [[ ${#targets[@]} -eq 0 ]] && exit 0
 
 cmake -S "$top/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+cmake --build "$build" --parallel "${QVR_JOBS:-$(nproc)}"
 
 status=0
 for target in "${targets[@]}"; do
@@ -27,7 +27,7 @@ for target in "${targets[@]}"; do
     mkdir -p "$work"
     [[ -d "$corpus" ]] && cp -r "$corpus"/. "$work"/
     echo "fuzzing $name for ${seconds}s"
-    if ! (cd "$build" && ASAN_OPTIONS=detect_leaks=0 "$build/bin/$name" -max_total_time="$seconds" \
+    if ! (cd "$build" && ASAN_OPTIONS=detect_leaks=1 "$build/bin/$name" -max_total_time="$seconds" \
             -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 "$work" >"$build/$name.log" 2>&1); then
         echo "fuzz target $name failed; its log:" >&2
         tail -n 60 "$build/$name.log" >&2

@@ -8,6 +8,8 @@
 #include "core/model/QVRSeries.h"
 #include "platform/foundation/MainThread.h"
 
+#include "platform/net/HTTPClient.h"
+
 #include <QUuid>
 
 #include <algorithm>
@@ -64,8 +66,16 @@ QVRContentManager* QVRContentManager::sharedInstance() {
     return manager.get();
 }
 
+bool QVRContentManager::hasInstance() {
+    return instance() != nullptr;
+}
+
 void QVRContentManager::resetForTesting() {
     instance().reset();
+}
+
+void QVRContentManager::failUnavailable(const Failure& failure) {
+    failLater(failure, HTTPClient::badURLError(QUrl()));
 }
 
 QString QVRContentManager::uuid() {

@@ -30,6 +30,11 @@ public:
     // Null until the configuration is loaded; then made once, from the addresses of that moment.
     static QVRContentManager* sharedInstance();
     static void resetForTesting();
+    // Whether the one instance has been made; makes none.
+    static bool hasInstance();
+    // For a request that finds no manager: fails later, as a manager without service addresses
+    // does (NSURLErrorBadURL), so a caller waiting for an answer gets one.
+    static void failUnavailable(const Failure& failure);
     // A new request identifier: a UUID in its 36-character text form.
     static QString uuid();
 

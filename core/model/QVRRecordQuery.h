@@ -35,14 +35,22 @@ inline QString decimalText(std::optional<qint64> identifier) {
     return identifier ? QString::number(*identifier) : QString();
 }
 
+using Request = std::function<void(QVRContentManager& manager)>;
+
+// The step after a passed gate: the request on the content manager, or, when there is none, the
+// failure a manager without service addresses would give, so the caller always hears back.
+inline void withContentManager(const Request& request, const Failure& failure) {
+    if (QVRContentManager* manager = QVRContentManager::sharedInstance()) {
+        request(*manager);
+        return;
+    }
+    QVRContentManager::failUnavailable(failure);
+}
+
 // The gate's failure and the request's failure both reach the caller's failure block.
-inline void afterGate(std::function<void(QVRContentManager& manager)> request, Failure failure) {
+inline void afterGate(Request request, Failure failure) {
     QVRSettingsManager::validateSettingsWithSuccessBlock(
-        [request = std::move(request)] {
-            if (QVRContentManager* manager = QVRContentManager::sharedInstance())
-                request(*manager);
-        },
-        std::move(failure));
+        [request = std::move(request), failure] { withContentManager(request, failure); }, failure);
 }
 
 template <typename Record> QVRContentManager::Success deliverAll(ListSuccess<Record> success) {

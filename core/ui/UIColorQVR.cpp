@@ -2,6 +2,8 @@
 
 #include <QRandomGenerator>
 
+#include <limits>
+
 namespace UIColorQVR {
 
 namespace {
@@ -19,7 +21,7 @@ int hexDigit(QChar c) {
 }
 
 // Reads like a hex scanner: leading white space and "0X" skipped, up to the first non-hex digit;
-// the value keeps its low 32 bits.
+// a value beyond 32 bits reads as the largest one.
 quint32 scanHex(const QString& text) {
     qsizetype i = 0;
     while (i < text.size() && text.at(i).isSpace())
@@ -27,12 +29,13 @@ quint32 scanHex(const QString& text) {
     if (i + 1 < text.size() && text.at(i) == u'0' && text.at(i + 1) == u'X' &&
         i + 2 < text.size() && hexDigit(text.at(i + 2)) >= 0)
         i += 2;
+    constexpr quint32 kLargest = std::numeric_limits<quint32>::max();
     quint32 value = 0;
     for (; i < text.size(); ++i) {
         const int digit = hexDigit(text.at(i));
         if (digit < 0)
             break;
-        value = (value << 4) | quint32(digit);
+        value = value > kLargest >> 4 ? kLargest : (value << 4) | quint32(digit);
     }
     return value;
 }

@@ -139,10 +139,7 @@ void send(const OperationState& state, const URLRequest& request, HTTPClient::Su
     if (state->cancelled)
         return;
     if (!request.url.isValid() || request.url.scheme().isEmpty() || request.url.host().isEmpty()) {
-        failLater(state, std::move(failure),
-                  Error(NSURLErrorDomain, NSURLErrorBadURL,
-                        {{NSLocalizedDescriptionKey, QStringLiteral("unsupported URL")},
-                         {NSURLErrorFailingURLErrorKey, request.url}}));
+        failLater(state, std::move(failure), HTTPClient::badURLError(request.url));
         return;
     }
 
@@ -264,6 +261,12 @@ void HTTPClient::setDefaultTimeoutInterval(double seconds) {
 bool HTTPClient::parametersGoInQuery(const QString& method) {
     return method == QLatin1String("GET") || method == QLatin1String("HEAD") ||
            method == QLatin1String("DELETE");
+}
+
+Error HTTPClient::badURLError(const QUrl& url) {
+    return Error(NSURLErrorDomain, NSURLErrorBadURL,
+                 {{NSLocalizedDescriptionKey, QStringLiteral("unsupported URL")},
+                  {NSURLErrorFailingURLErrorKey, url}});
 }
 
 URLRequest HTTPClient::requestWithMethod(const QString& method, const QString& path,

@@ -68,6 +68,8 @@ public:
     // Sorted by key, UTF-8 and percent-encoded: "a=1&b=x%20y"; lists as "key[]=".
     static QByteArray queryStringFromParameters(const QVariantMap& parameters);
     static bool parametersGoInQuery(const QString& method);
+    // What a request to a URL without scheme or host fails with: NSURLErrorBadURL.
+    static Error badURLError(const QUrl& url);
 
     // The transfer time-out of requests built from now on (60 s unless changed).
     static double defaultTimeoutInterval();

@@ -12,6 +12,8 @@
 
 TEST(QVRAppDelegate, LaunchSwitchesOnTheProcessWideServices) {
     Analytics::sharedInstance().resetForTesting();
+    // Not the launch's value, so the check below sees the launch set it.
+    Analytics::sharedInstance().setDispatchInterval(30);
     NetworkActivityIndicatorManager::sharedManager().setEnabled(false);
     QVRAppDelegate delegate;
 

@@ -5,6 +5,8 @@
 
 #include <QTemporaryFile>
 
+#include <libxml/xmlmemory.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -118,6 +120,22 @@ INSTANTIATE_TEST_SUITE_P(
                      ttml(kFrames.arg(QString())),
                      0,
                      {{1, 2, "x"}}},
+        // A denominator of 0 makes the effective rate 0, whatever the numerator and the rate.
+        DocumentCase{"multiplier over 0 counts no frames",
+                     ttml(kFrames.arg("ttp:frameRateMultiplier=\"0 0\"")),
+                     0,
+                     {{1, 2, "x"}}},
+        DocumentCase{"multiplier over 0 of a rate of 0",
+                     ttml("<p region=\"r\" begin=\"00:00:01:12\" end=\"25f\" "
+                          "ttp:frameRate=\"0\" ttp:frameRateMultiplier=\"1 0\">x</p>"),
+                     0,
+                     {{1, 0, "x"}}},
+        DocumentCase{"rates too large for a double count as none",
+                     ttml("<p region=\"r\" begin=\"" + QString(400, u'9') +
+                          "t\" end=\"25f\" ttp:tickRate=\"1e999\" ttp:frameRate=\"1e999\" "
+                          "ttp:frameRateMultiplier=\"0 1\">x</p>"),
+                     0,
+                     {{0, 0, "x"}}},
         DocumentCase{"multiplier of two numbers",
                      ttml("<p region=\"r\" begin=\"00:00:00:30\" end=\"1s\" ttp:frameRate=\"30\" "
                           "ttp:frameRateMultiplier=\"1000 1001\">x</p>"),
@@ -302,6 +320,63 @@ TEST(CaptionList, ExternalEntitiesAndDTDsAreNotLoaded) {
         EXPECT_FALSE(text.contains("Secret"));
         EXPECT_FALSE(text.contains("Remote"));
     }
+    EXPECT_EQ(textsOf(list).front(), "First");
+}
+
+// Blocks the XML library holds, counted through its allocation hooks while a scope lives.
+class XmlBlocks {
+public:
+    XmlBlocks() {
+        xmlMemGet(&s_free, &s_malloc, &s_realloc, &s_strdup);
+        xmlMemSetup(&XmlBlocks::release, &XmlBlocks::allocate, &XmlBlocks::reallocate,
+                    &XmlBlocks::duplicate);
+    }
+    ~XmlBlocks() { xmlMemSetup(s_free, s_malloc, s_realloc, s_strdup); }
+    XmlBlocks(const XmlBlocks&) = delete;
+    XmlBlocks& operator=(const XmlBlocks&) = delete;
+
+    long live() const { return s_live; }
+
+private:
+    static void* allocate(size_t size) { return counted(s_malloc(size)); }
+    static void* reallocate(void* block, size_t size) {
+        void* moved = s_realloc(block, size);
+        return block ? moved : counted(moved);
+    }
+    static char* duplicate(const char* text) { return static_cast<char*>(counted(s_strdup(text))); }
+    static void release(void* block) {
+        if (block)
+            --s_live;
+        s_free(block);
+    }
+    static void* counted(void* block) {
+        if (block)
+            ++s_live;
+        return block;
+    }
+
+    static inline xmlFreeFunc s_free;
+    static inline xmlMallocFunc s_malloc;
+    static inline xmlReallocFunc s_realloc;
+    static inline xmlStrdupFunc s_strdup;
+    static inline std::atomic<long> s_live = 0;
+};
+
+TEST(CaptionList, EntityDeclarationsAreFreedWithTheDocument) {
+    QString declarations;
+    for (int i = 0; i < 500; ++i)
+        declarations += QStringLiteral("<!ENTITY e%1 \"entity %1\">").arg(i);
+    const QString document =
+        ttml(kFirst + "<p region=\"r\" begin=\"3s\" end=\"4s\">&e1;</p>" + kThird,
+             "<!DOCTYPE tt [" + declarations + "]>");
+    CaptionList list;
+    // The first parse may leave the library's own once-only set-up behind.
+    list.parseAndAppend(document, 0);
+    const XmlBlocks blocks;
+    const long before = blocks.live();
+    for (int i = 0; i < 3; ++i)
+        list.parseAndAppend(document, 0);
+    EXPECT_EQ(blocks.live(), before);
     EXPECT_EQ(textsOf(list).front(), "First");
 }
 

@@ -34,16 +34,23 @@ TEST_F(SettingsReload, SecondLoadRebuildsTheContentClientsFirst) {
 }
 
 TEST_F(SettingsReload, FirstLoadCreatesNoContentManager) {
-    bool sawManager = true;
+    // Looked at without sharedInstance(), which answers nil before the load whether or not one
+    // was made.
+    bool madeByTheLoad = true;
+    bool sawManager = false;
     bool done = false;
     QVRSettingsManager::validateSettingsWithSuccessBlock(
         [&] {
             done = true;
+            madeByTheLoad = QVRContentManager::hasInstance();
             sawManager = QVRContentManager::sharedInstance() != nullptr;
         },
         [&](const Error&) { done = true; });
+    EXPECT_FALSE(QVRContentManager::hasInstance());
     EXPECT_EQ(QVRContentManager::sharedInstance(), nullptr);
+    EXPECT_FALSE(QVRContentManager::hasInstance());
     ASSERT_TRUE(waitFor([&] { return done; }));
+    EXPECT_FALSE(madeByTheLoad);
     // Made on first use after the load, from the addresses just loaded.
     EXPECT_TRUE(sawManager);
     EXPECT_EQ(QVRContentManager::sharedInstance()->cmsDataManager()->baseURL().toString(),

@@ -1,6 +1,7 @@
 #include "core/model/QVRChannel.h"
 #include "core/model/QVREPG.h"
 #include "core/model/QVREpisode.h"
+#include "core/model/QVRRecordQuery.h"
 #include "core/model/QVRSeason.h"
 #include "core/model/QVRSeries.h"
 #include "tests/core/CatalogueFixture.h"
@@ -406,6 +407,29 @@ TEST_F(RecordQueries, SingleRecords) {
     ASSERT_TRUE(waitFor([&] { return server.requestCount() == 1; }));
     EXPECT_EQ(server.requests().first().path, "/cms/series/0");
     spinEventLoop(20);
+}
+
+// The step every query takes after the gate, run where no content manager exists (nothing is
+// loaded here): the caller still hears back once, as from a manager without service addresses.
+TEST_F(RecordQueries, NoContentManagerAfterTheGateFailsWithBadURL) {
+    ASSERT_EQ(QVRContentManager::sharedInstance(), nullptr);
+    bool asked = false;
+    Outcome<int> outcome;
+    QVRRecordQuery::withContentManager([&](QVRContentManager&) { asked = true; },
+                                       outcome.onFailure());
+    EXPECT_FALSE(outcome.done()) << "fails later, from the event loop";
+    ASSERT_TRUE(outcome.wait());
+    spinEventLoop(20);
+    EXPECT_EQ(outcome.failures, 1);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(outcome.error.domain(), NSURLErrorDomain);
+    EXPECT_EQ(outcome.error.code(), NSURLErrorBadURL);
+    EXPECT_EQ(server.requestCount(), 0);
+
+    // Without a failure block nothing is called.
+    QVRRecordQuery::withContentManager([&](QVRContentManager&) { asked = true; }, nullptr);
+    spinEventLoop(20);
+    EXPECT_FALSE(asked);
 }
 
 TEST_F(RecordQueries, FailedConfigurationFailsEveryQueryOnce) {
