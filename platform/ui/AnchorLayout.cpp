@@ -131,7 +131,7 @@ public:
     void solve() {
         // Bounded: every round that goes on fixes at least one more part.
         for (int round = 0; round < 4 * 4 * (m_frames.size() + 1); ++round) {
-            if (!propagate() && !fillIntrinsicSizes())
+            if (!propagate() && !fillIntrinsicSizes() && !keepUnconstrainedAxes())
                 return;
         }
     }
@@ -236,6 +236,26 @@ private:
         return progress;
     }
 
+    // An axis that no constraint reaches keeps the geometry the widget has (a view placed by
+    // its container), so that others can be placed against it.
+    bool keepUnconstrainedAxes() {
+        bool progress = false;
+        for (auto it = m_frames.begin(); it != m_frames.end(); ++it) {
+            if (!it->placed)
+                continue;
+            const QRect current = it.key()->geometry();
+            if (!it->horizontal.hasPosition() && !it->horizontal.size) {
+                it->horizontal.fill(current.x(), current.width());
+                progress = true;
+            }
+            if (!it->vertical.hasPosition() && !it->vertical.size) {
+                it->vertical.fill(current.y(), current.height());
+                progress = true;
+            }
+        }
+        return progress;
+    }
+
     QWidget* m_container;
     const QList<LayoutConstraintPtr>& m_constraints;
     QHash<const QWidget*, Frame> m_frames;
@@ -293,7 +313,14 @@ void AnchorLayout::removeConstraints(const QList<LayoutConstraintPtr>& constrain
 }
 
 void AnchorLayout::layoutIfNeeded() {
+    QWidget* container = parentWidget();
+    if (!container)
+        return;
     activate();
+    // A hidden widget that was resized tells its layout only when it is shown.
+    const QRect area = container->contentsRect();
+    if (geometry() != area)
+        setGeometry(area);
 }
 
 // The layout keeps an item for each placed child so that a change of the child's size hint, or

@@ -8,9 +8,10 @@
 // Places the direct children of its widget that its constraints name; other children keep the
 // geometry they are given. Each child's frame comes from its constraints per axis (two of edge,
 // centre and size; a missing size is the child's size hint, or its height for its width), in the
-// widget's coordinates; a constraint that contradicts earlier ones is ignored. Other widgets
-// inside the same window may be named as fixed references. Lays out again when a constraint is
-// added, removed or changes its constant, and when the widget resizes.
+// widget's coordinates; a constraint that contradicts earlier ones is ignored. An axis of a child
+// that no constraint can place keeps its geometry, and other widgets of the same window may be
+// named as fixed references. Lays out again when a constraint is added, removed or changes its
+// constant, and when the widget resizes.
 class AnchorLayout : public QLayout {
     Q_OBJECT
 public:

@@ -1,7 +1,10 @@
 #include "platform/ui/Button.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
+
+#include <cmath>
 
 namespace {
 
@@ -136,7 +139,7 @@ QSize Button::sizeHint() const {
         height = size.height();
     }
     if (!title.isEmpty()) {
-        width += metrics.horizontalAdvance(title) + (image.isNull() ? 0 : kImageTitleGap);
+        width += titleWidthFor(title) + (image.isNull() ? 0 : kImageTitleGap);
         height = std::max(height, metrics.height());
     }
     QSize content = QSize(width, height).grownBy(m_insets);
@@ -162,7 +165,7 @@ void Button::paintEvent(QPaintEvent*) {
     const QString title = currentTitle();
     const QFontMetrics metrics(font());
     const QSize imageSize = image.isNull() ? QSize() : image.deviceIndependentSize().toSize();
-    const int titleWidth = title.isEmpty() ? 0 : metrics.horizontalAdvance(title);
+    const int titleWidth = title.isEmpty() ? 0 : titleWidthFor(title);
     const int gap = !image.isNull() && !title.isEmpty() ? kImageTitleGap : 0;
     const int contentWidth = imageSize.width() + gap + titleWidth;
     const QRect area = rect().marginsRemoved(m_insets);
@@ -189,16 +192,29 @@ void Button::paintEvent(QPaintEvent*) {
         if (!m_titleColors.contains(key(current)) && current.testFlag(ControlState::Disabled))
             color.setAlphaF(color.alphaF() * kFadedOpacity);
         painter.setPen(color);
-        const QRect box(x, area.top(), std::min(titleWidth, area.right() + 1 - x), area.height());
-        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
-                         metrics.elidedText(title, Qt::ElideRight, box.width()));
+        const int room = area.right() + 1 - x;
+        const QRect box(x, area.top(), std::min(titleWidth, room), area.height());
+        const QString shown =
+            titleWidth <= room ? title : metrics.elidedText(title, Qt::ElideRight, room);
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, shown);
     }
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+    if (hasFocus() && m_keyboardFocus) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
     }
+}
+
+int Button::titleWidthFor(const QString& title) const {
+    // Rounded up, so that the text is never cut by its own box.
+    return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(title)));
+}
+
+void Button::focusInEvent(QFocusEvent* event) {
+    // A ring shows where the keyboard is, not where the pointer just clicked.
+    m_keyboardFocus = event->reason() != Qt::MouseFocusReason;
+    QAbstractButton::focusInEvent(event);
 }
 
 void Button::keyPressEvent(QKeyEvent* event) {

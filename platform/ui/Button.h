@@ -57,8 +57,10 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
+    int titleWidthFor(const QString& title) const;
     template <typename T> T valueFor(const QHash<int, T>& values, ControlStates state) const;
     void changed();
 
@@ -70,4 +72,5 @@ private:
     Qt::Alignment m_contentAlignment = Qt::AlignHCenter;
     QMargins m_insets;
     QString m_autoAccessibleName;
+    bool m_keyboardFocus = false;
 };

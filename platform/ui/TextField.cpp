@@ -38,6 +38,8 @@ void TextField::setSecureTextEntry(bool secure) {
 }
 
 bool TextField::becomeFirstResponder() {
+    if (hasFocus())
+        return true;
     m_refused = false;
     setFocus(Qt::OtherFocusReason);
     return !m_refused;
