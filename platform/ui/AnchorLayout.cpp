@@ -214,44 +214,44 @@ private:
 
     // A placed widget with a position but no size takes the size it asks for.
     bool fillIntrinsicSizes() {
-        bool progress = false;
-        for (auto it = m_frames.begin(); it != m_frames.end(); ++it) {
-            if (!it->placed)
-                continue;
-            const QWidget* widget = it.key();
+        return forEachPlacedAxis([](const QWidget* widget, Span& span, const Span& across,
+                                    bool horizontal) {
+            if (span.size || !span.hasPosition())
+                return false;
             const QSize hint = widget->sizeHint().expandedTo(QSize(0, 0));
-            if (!it->horizontal.size && it->horizontal.hasPosition()) {
-                it->horizontal.set(Part::Size, hint.width());
-                progress = true;
-            }
-            if (!it->vertical.size && it->vertical.hasPosition()) {
-                const bool byWidth = widget->hasHeightForWidth() && it->horizontal.size;
-                const int height =
-                    byWidth ? widget->heightForWidth(int(std::lround(*it->horizontal.size)))
-                            : hint.height();
-                it->vertical.set(Part::Size, height);
-                progress = true;
-            }
-        }
-        return progress;
+            if (horizontal)
+                return span.set(Part::Size, hint.width());
+            const bool byWidth = widget->hasHeightForWidth() && across.size;
+            return span.set(Part::Size, byWidth
+                                            ? widget->heightForWidth(int(std::lround(*across.size)))
+                                            : hint.height());
+        });
     }
 
     // An axis that no constraint reaches keeps the geometry the widget has (a view placed by
     // its container), so that others can be placed against it.
     bool keepUnconstrainedAxes() {
+        return forEachPlacedAxis(
+            [](const QWidget* widget, Span& span, const Span&, bool horizontal) {
+                if (span.size || span.hasPosition())
+                    return false;
+                const QRect current = widget->geometry();
+                if (horizontal)
+                    span.fill(current.x(), current.width());
+                else
+                    span.fill(current.y(), current.height());
+                return true;
+            });
+    }
+
+    // The horizontal axis of each frame first, so that a height can follow from the width.
+    template <typename Step> bool forEachPlacedAxis(Step step) {
         bool progress = false;
         for (auto it = m_frames.begin(); it != m_frames.end(); ++it) {
             if (!it->placed)
                 continue;
-            const QRect current = it.key()->geometry();
-            if (!it->horizontal.hasPosition() && !it->horizontal.size) {
-                it->horizontal.fill(current.x(), current.width());
-                progress = true;
-            }
-            if (!it->vertical.hasPosition() && !it->vertical.size) {
-                it->vertical.fill(current.y(), current.height());
-                progress = true;
-            }
+            progress = step(it.key(), it->horizontal, it->vertical, true) || progress;
+            progress = step(it.key(), it->vertical, it->horizontal, false) || progress;
         }
         return progress;
     }

@@ -7,16 +7,11 @@
 TextField::TextField(QWidget* parent)
     : QLineEdit(parent) {
     setFrame(false);
-    setAttribute(Qt::WA_MacShowFocusRect, false);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Base, Qt::transparent);
-    setPalette(palette);
+    setPaletteColor(QPalette::Base, Qt::transparent);
 }
 
 void TextField::setPlaceholderColor(const QColor& color) {
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::PlaceholderText, color);
-    setPalette(palette);
+    setPaletteColor(QPalette::PlaceholderText, color);
 }
 
 QColor TextField::placeholderColor() const {
@@ -24,13 +19,17 @@ QColor TextField::placeholderColor() const {
 }
 
 void TextField::setTextColor(const QColor& color) {
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Text, color);
-    setPalette(palette);
+    setPaletteColor(QPalette::Text, color);
 }
 
 QColor TextField::textColor() const {
     return palette().color(QPalette::Text);
+}
+
+void TextField::setPaletteColor(QPalette::ColorRole role, const QColor& color) {
+    QPalette palette = this->palette();
+    palette.setColor(role, color);
+    setPalette(palette);
 }
 
 void TextField::setSecureTextEntry(bool secure) {

@@ -45,6 +45,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void setPaletteColor(QPalette::ColorRole role, const QColor& color);
+
     Hook m_shouldBeginEditing;
     Hook m_shouldReturn;
     bool m_refused = false;

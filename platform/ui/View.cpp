@@ -78,28 +78,28 @@ qreal View::alpha(const QWidget* widget) {
     return effect ? effect->opacity() : 1.0;
 }
 
-void View::setBackgroundColor(QWidget* widget, const QColor& color) {
-    if (auto* view = qobject_cast<View*>(widget)) {
-        view->setBackgroundColor(color);
-        return;
-    }
-    if (!widget)
-        return;
+namespace {
+
+// A widget that is no View paints its background from its palette.
+void fillFromPalette(QWidget* widget, const QBrush& brush, bool fills) {
     QPalette palette = widget->palette();
-    palette.setBrush(QPalette::Window, color);
+    palette.setBrush(QPalette::Window, brush);
     widget->setPalette(palette);
-    widget->setAutoFillBackground(color.isValid() && color.alpha() > 0);
+    widget->setAutoFillBackground(fills);
+}
+
+} // namespace
+
+void View::setBackgroundColor(QWidget* widget, const QColor& color) {
+    if (auto* view = qobject_cast<View*>(widget))
+        view->setBackgroundColor(color);
+    else if (widget)
+        fillFromPalette(widget, color, color.isValid() && color.alpha() > 0);
 }
 
 void View::setBackgroundPattern(QWidget* widget, const QPixmap& pattern) {
-    if (auto* view = qobject_cast<View*>(widget)) {
+    if (auto* view = qobject_cast<View*>(widget))
         view->setBackgroundPattern(pattern);
-        return;
-    }
-    if (!widget)
-        return;
-    QPalette palette = widget->palette();
-    palette.setBrush(QPalette::Window, pattern.isNull() ? QBrush() : QBrush(pattern));
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(!pattern.isNull());
+    else if (widget)
+        fillFromPalette(widget, pattern.isNull() ? QBrush() : QBrush(pattern), !pattern.isNull());
 }

@@ -1,11 +1,8 @@
 #include "platform/net/ImageLoader.h"
 
-#include "tests/support/FixtureServer.h"
 #include "tests/support/ManualTimeSource.h"
-#include "tests/support/TestImages.h"
+#include "tests/support/PictureServing.h"
 #include "tests/support/Wait.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -13,17 +10,8 @@
 
 namespace {
 
-FixtureServer::Response picture(const QColor& color, QSize size = {16, 9}) {
-    FixtureServer::Response response;
-    response.body = TestImages::png(color, size);
-    response.withHeader("Content-Type", "image/png");
-    return response;
-}
-
-class ImageLoading : public ::testing::Test {
+class ImageLoading : public PictureServing {
 protected:
-    QUrl url(const QString& path) const { return QUrl(server.baseURL() + path); }
-
     // Loads and waits for the completion; returns its picture.
     QPixmap load(ImageLoader& with, const QString& path, Error* error = nullptr) {
         bool done = false;
@@ -38,10 +26,6 @@ protected:
         EXPECT_TRUE(waitFor([&] { return done; })) << path.toStdString();
         return result;
     }
-
-    FixtureServer server;
-    QTemporaryDir cacheDir;
-    ImageLoader loader{cacheDir.path()};
 };
 
 } // namespace

@@ -1,17 +1,12 @@
 #include "platform/ui/ImageView.h"
 #include "platform/net/ImageLoader.h"
 
-#include "tests/support/FixtureServer.h"
-#include "tests/support/TestImages.h"
+#include "tests/support/PictureServing.h"
 #include "tests/support/Wait.h"
-
-#include <QPointer>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -19,14 +14,6 @@ const QColor kRed(200, 0, 0);
 const QColor kGreen(0, 160, 0);
 const QColor kBlue(0, 0, 200);
 const QColor kGrey(60, 60, 60);
-
-FixtureServer::Response picture(const QColor& color, int delayMs = 0) {
-    FixtureServer::Response response;
-    response.body = TestImages::png(color);
-    response.withHeader("Content-Type", "image/png");
-    response.delayMs = delayMs;
-    return response;
-}
 
 QPixmap pixmapOf(const QColor& color) {
     QPixmap pixmap(8, 8);
@@ -53,19 +40,17 @@ struct Landing {
     }
 };
 
-class ImageViewLoading : public ::testing::Test {
+class ImageViewLoading : public PictureServing {
 protected:
-    QUrl url(const QString& path) const { return QUrl(server.baseURL() + path); }
+    static FixtureServer::Response picture(const QColor& color, int delayMs = 0) {
+        return PictureServing::picture(color, {16, 9}, delayMs);
+    }
 
-    std::unique_ptr<ImageView> makeView(ImageLoader& with) {
+    static std::unique_ptr<ImageView> makeView(ImageLoader& with) {
         auto view = std::make_unique<ImageView>();
         view->setImageLoader(&with);
         return view;
     }
-
-    FixtureServer server;
-    QTemporaryDir cacheDir;
-    ImageLoader loader{cacheDir.path()};
 };
 
 } // namespace
