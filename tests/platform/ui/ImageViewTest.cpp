@@ -86,11 +86,12 @@ TEST_F(ImageViewLoading, WithoutPlaceholderTheOldPictureGoesAtOnce) {
 TEST_F(ImageViewLoading, AFailedLoadKeepsThePlaceholderAndReportsTheError) {
     server.on("/missing.png", FixtureServer::Response::text("no", 404));
     server.on("/text", FixtureServer::Response::text("not a picture"));
-    for (const QString& path : {QStringLiteral("/missing.png"), QStringLiteral("/text")}) {
+    // No URL at all fails the same way, so a chain of fallbacks goes on to its next step.
+    for (const QUrl& address : {url("/missing.png"), url("/text"), QUrl()}) {
         auto view = makeView(loader);
         Landing landing;
-        view->setImageWithURL(url(path), pixmapOf(kBlue), landing.completion());
-        ASSERT_TRUE(waitFor([&] { return landing.calls > 0; })) << path.toStdString();
+        view->setImageWithURL(address, pixmapOf(kBlue), landing.completion());
+        ASSERT_TRUE(waitFor([&] { return landing.calls > 0; })) << address.toString().toStdString();
         EXPECT_TRUE(landing.image.isNull());
         EXPECT_FALSE(landing.error.isNull());
         EXPECT_EQ(colorOf(*view), kBlue);
