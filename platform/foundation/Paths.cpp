@@ -23,4 +23,8 @@ QString dataDir() {
     return ensure(QStandardPaths::GenericDataLocation);
 }
 
+QString cacheDir() {
+    return ensure(QStandardPaths::GenericCacheLocation);
+}
+
 } // namespace Paths

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QRect>
 #include <QString>
 #include <QUrl>
 
@@ -17,4 +18,8 @@ inline void PrintTo(const QByteArray& value, std::ostream* os) {
 
 inline void PrintTo(const QUrl& value, std::ostream* os) {
     *os << value.toString().toStdString();
+}
+
+inline void PrintTo(const QRect& value, std::ostream* os) {
+    *os << value.x() << ',' << value.y() << ' ' << value.width() << 'x' << value.height();
 }
