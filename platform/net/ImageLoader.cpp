@@ -74,7 +74,7 @@ ImageLoader::Token ImageLoader::loadImage(const QUrl& url, QObject* context,
                                           Completion completion) {
     const Token token = nextToken();
     const QString key = keyFor(url);
-    m_waiters.insert(token, Waiter{key, context != nullptr, context, std::move(completion)});
+    m_waiters.insert(token, Waiter{key, ContextGuard(context), std::move(completion)});
     const QPixmap cached = cachedImage(url);
     if (!cached.isNull()) {
         deliverLater(token, cached);
@@ -113,17 +113,12 @@ void ImageLoader::fetch(const QString& key, const QUrl& url) {
     request.url = url;
     request.setValue("Accept", "image/*");
     request.timeoutInterval = HTTPClient::defaultTimeoutInterval();
-    const QPointer<ImageLoader> self(this);
     m_fetches.value(key)->operation = HTTPClient::enqueueRequest(
-        request,
-        [self, key, url](const HTTPResponse& response, const QByteArray& body) {
-            if (self)
-                self->fetched(key, url, response, body);
+        request, this,
+        [this, key, url](const HTTPResponse& response, const QByteArray& body) {
+            fetched(key, url, response, body);
         },
-        [self, key](const Error& error) {
-            if (self)
-                self->failed(key, error);
-        });
+        [this, key](const Error& error) { failed(key, error); });
 }
 
 void ImageLoader::fetched(const QString& key, const QUrl& url, const HTTPResponse& response,
@@ -159,7 +154,7 @@ void ImageLoader::deliverLater(Token token, const QPixmap& image) {
 
 void ImageLoader::deliver(Token token, const QPixmap& image, const Error& error) {
     const Waiter waiter = m_waiters.take(token);
-    if (waiter.hasContext && !waiter.context)
+    if (!waiter.context.isAlive())
         return;
     if (waiter.completion)
         waiter.completion(token, image, error);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/ContextGuard.h"
 #include "platform/foundation/Error.h"
 #include "platform/net/HTTPClient.h"
 
@@ -59,8 +60,7 @@ public:
 private:
     struct Waiter {
         QString key;
-        bool hasContext = false;
-        QPointer<QObject> context;
+        ContextGuard context;
         Completion completion;
     };
     struct Fetch {

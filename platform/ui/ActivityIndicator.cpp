@@ -3,7 +3,6 @@
 #include "platform/foundation/Timer.h"
 
 #include <QPainter>
-#include <QPointer>
 
 #include <algorithm>
 
@@ -84,14 +83,9 @@ void ActivityIndicator::updateTimer() {
         m_timer.reset();
         return;
     }
-    const QPointer<ActivityIndicator> self(this);
-    m_timer = Timer::scheduledTimer(kStepSeconds, true, [self](Timer& timer) {
-        if (!self) {
-            timer.invalidate();
-            return;
-        }
-        self->m_phase = (self->m_phase + 1) % kSpokes;
-        self->update();
+    m_timer = Timer::scheduledTimer(kStepSeconds, true, this, [this](Timer&) {
+        m_phase = (m_phase + 1) % kSpokes;
+        update();
     });
 }
 
