@@ -130,19 +130,18 @@ QAbstractButton* NavigationBar::buttonForItem(const BarButtonItem* item) const {
 
 void NavigationBar::restyle() {
     m_titleLabel->setFont(m_titleAttributes.font.value_or(defaultTitleFont()));
-    QPalette palette = m_titleLabel->palette();
-    palette.setColor(QPalette::WindowText, m_titleAttributes.color.value_or(QColor(Qt::white)));
-    m_titleLabel->setPalette(palette);
-    const QString tint = m_tintColor.name();
+    const QColor title = m_titleAttributes.color.value_or(QColor(Qt::white));
     QColor pressed = m_tintColor;
     pressed.setAlphaF(0.6f);
     setStyleSheet(
-        QStringLiteral("QToolButton { color: %1; background: transparent; border: none;"
+        QStringLiteral("#navigationBarTitle { color: %1; background: transparent; }"
+                       "QToolButton { color: %2; background: transparent; border: none;"
                        " padding: 4px 8px; }"
-                       "QToolButton:pressed { color: %2; }"
+                       "QToolButton:pressed { color: %3; }"
                        "QToolButton:disabled { color: #84858A; }"
                        "QToolButton:focus { border: 1px solid #E90800; border-radius: 4px; }")
-            .arg(tint, pressed.name(QColor::HexArgb)));
+            .arg(title.name(QColor::HexArgb), m_tintColor.name(QColor::HexArgb),
+                 pressed.name(QColor::HexArgb)));
 }
 
 void NavigationBar::clearButtons() {

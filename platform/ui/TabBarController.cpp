@@ -73,6 +73,7 @@ void TabBarController::setSelectedIndex(int index) {
         m_tabBar->setSelectedIndex(index);
     if (!isViewLoaded())
         return;
+    to->view();
     const bool endFrom = beginChildAppearance(from, false, false);
     const bool endTo = beginChildAppearance(to, true, false);
     showSelected();

@@ -10,10 +10,14 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+namespace {
+constexpr int statusStripHeight = 20;
+}
+
 Window::Window(QWidget* parent)
     : QWidget(parent)
-    , m_layout(new QVBoxLayout(this))
-    , m_activity(new QLabel(this))
+    , m_strip(new QWidget(this))
+    , m_activity(new QLabel(m_strip))
     , m_contentArea(new QWidget(this))
     , m_orientation(orientationForSize(QSize(1024, 768))) {
     setWindowTitle(QStringLiteral("QVR"));
@@ -24,19 +28,13 @@ Window::Window(QWidget* parent)
     pal.setColor(QPalette::WindowText, Qt::white);
     setPalette(pal);
 
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(0);
-
-    auto* strip = new QWidget(this);
-    strip->setFixedHeight(20);
-    auto* stripLayout = new QHBoxLayout(strip);
+    auto* stripLayout = new QHBoxLayout(m_strip);
     stripLayout->setContentsMargins(8, 0, 8, 0);
     stripLayout->addStretch();
     m_activity->setText(QStringLiteral("\u25CF"));
     m_activity->setToolTip(tr("Network activity"));
     stripLayout->addWidget(m_activity);
-    m_layout->addWidget(strip);
-    m_layout->addWidget(m_contentArea, 1);
+    placeParts();
     m_contentArea->setObjectName(QStringLiteral("windowContent"));
     m_contentArea->setLayout(new QVBoxLayout);
     m_contentArea->layout()->setContentsMargins(0, 0, 0, 0);
@@ -121,16 +119,23 @@ void Window::hideEvent(QHideEvent* event) {
         sendAppearance(false);
 }
 
+void Window::placeParts() {
+    m_strip->setGeometry(0, 0, width(), statusStripHeight);
+    m_contentArea->setGeometry(0, statusStripHeight, width(), height() - statusStripHeight);
+}
+
+// The parts are placed by hand, not by a layout: a layout would resize the screens before
+// this event, and screens must hear will-rotate before they take the new size.
 void Window::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const InterfaceOrientation turned = orientationForSize(event->size());
-    if (isPortrait(turned) == isPortrait(m_orientation))
-        return;
     const InterfaceOrientation from = m_orientation;
+    const bool rotates = isPortrait(turned) != isPortrait(from);
     m_orientation = turned;
-    if (!m_root)
-        return;
     // A resize has no animation of its own to follow.
-    m_root->sendWillRotate(turned, 0.0);
-    m_root->sendDidRotate(from);
+    if (rotates && m_root)
+        m_root->sendWillRotate(turned, 0.0);
+    placeParts();
+    if (rotates && m_root)
+        m_root->sendDidRotate(from);
 }

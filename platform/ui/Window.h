@@ -6,7 +6,6 @@
 #include <QWidget>
 
 class QLabel;
-class QVBoxLayout;
 class ViewController;
 
 // The application's one window: a thin status strip (with the network-activity indicator) above
@@ -40,8 +39,9 @@ protected:
 private:
     void updateActivityIndicator();
     void sendAppearance(bool appearing);
+    void placeParts();
 
-    QVBoxLayout* m_layout;
+    QWidget* m_strip;
     QLabel* m_activity;
     QWidget* m_contentArea;
     QPointer<QWidget> m_content;
