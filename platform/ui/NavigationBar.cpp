@@ -182,6 +182,8 @@ QAbstractButton* NavigationBar::makeTextButton(const QString& text, const QPixma
                                                   : Qt::ToolButtonTextBesideIcon);
     }
     button->setText(text);
+    // A layout shows new children of a shown bar only later; the bar must be right at once.
+    button->show();
     m_buttons.append(button);
     return button;
 }
@@ -215,19 +217,19 @@ void NavigationBar::rebuild() {
     }
     const QList<BarButtonItem*> left = top->leftBarButtonItems();
     for (BarButtonItem* item : left)
-        m_layout->addWidget(makeButton(item));
+        m_layout->addWidget(makeButton(item), 0, Qt::AlignVCenter);
     if (left.isEmpty() && !top->hidesBackButton()) {
         if (NavigationItem* back = backItem()) {
             const QString title = back->title().isEmpty() ? tr("Back") : back->title();
             m_backButton = makeTextButton(QStringLiteral("\u2039 ") + title, QPixmap());
             m_backButton->setObjectName(QStringLiteral("navigationBarBackButton"));
             connect(m_backButton, &QAbstractButton::clicked, this, &NavigationBar::backTapped);
-            m_layout->addWidget(m_backButton);
+            m_layout->addWidget(m_backButton, 0, Qt::AlignVCenter);
         }
     }
     m_layout->addStretch(1);
     for (BarButtonItem* item : top->rightBarButtonItems())
-        m_layout->addWidget(makeButton(item));
+        m_layout->addWidget(makeButton(item), 0, Qt::AlignVCenter);
 
     m_titleView = top->titleView();
     m_titleLabel->setVisible(!m_titleView);
@@ -236,6 +238,7 @@ void NavigationBar::rebuild() {
         m_titleView->setParent(this);
         m_titleView->show();
     }
+    m_layout->activate();
     placeTitle();
 }
 
@@ -256,8 +259,10 @@ void NavigationBar::resizeEvent(QResizeEvent* event) {
 void NavigationBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setOpacity(m_translucent ? 0.85 : 1.0);
-    if (m_backgroundImage.isNull())
+    if (m_backgroundImage.isNull()) {
         painter.fillRect(rect(), m_barTintColor);
-    else
+        painter.fillRect(0, height() - 1, width(), 1, QColor(0x0F, 0x10, 0x11));
+    } else {
         painter.drawPixmap(rect(), m_backgroundImage);
+    }
 }

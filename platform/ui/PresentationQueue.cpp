@@ -91,6 +91,26 @@ void PresentationQueue::dismiss(ViewController* source, bool animated, Completio
     process();
 }
 
+void PresentationQueue::presentedControllerGone(ViewController* controller) {
+    ViewController* presenter = controller->m_presenting;
+    PresentationLayer* layer = controller->m_presentationLayer;
+    const bool covered = !layer || layer->style() == ModalPresentationStyle::FullScreen;
+    if (layer) {
+        layer->retire();
+        layer->deleteLater();
+    }
+    if (presenter->m_presented == controller)
+        presenter->m_presented = nullptr;
+    controller->m_presenting = nullptr;
+    if (!covered)
+        return;
+    const QList<ViewController*> uncovered = visibleStack(presenter);
+    for (ViewController* below : uncovered)
+        below->beginAppearanceTransition(true, false);
+    for (ViewController* below : uncovered)
+        below->endAppearanceTransition();
+}
+
 void PresentationQueue::process() {
     if (m_processing)
         return;

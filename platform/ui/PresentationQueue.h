@@ -23,6 +23,8 @@ public:
     void present(ViewController* source, ViewController* controller, bool animated,
                  Completion completion);
     void dismiss(ViewController* source, bool animated, Completion completion);
+    // A presented controller is being deleted without a dismissal: what it covered shows again.
+    void presentedControllerGone(ViewController* controller);
     // Runs the requests that can run now.
     void process();
     bool isTransitionRunning() const { return m_transitioning; }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/ui/ViewController.h"
+
 #include <QPointer>
 #include <QString>
-
-class ViewController;
 
 // One run of a storyboard segue: its identifier, where it starts and the controller it made.
 // perform() shows the destination as the kind says; segues with their own way derive from it.

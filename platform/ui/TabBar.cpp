@@ -213,8 +213,10 @@ void TabBar::resizeEvent(QResizeEvent* event) {
 void TabBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QPixmap background = backgroundImage();
-    if (background.isNull())
+    if (background.isNull()) {
         painter.fillRect(rect(), panelColor);
-    else
+        painter.fillRect(0, 0, width(), 1, QColor(0x2C, 0x31, 0x34));
+    } else {
         painter.drawPixmap(rect(), background);
+    }
 }

@@ -30,6 +30,8 @@ ViewController::ViewController(QObject* parent)
     : QObject(parent) {}
 
 ViewController::~ViewController() {
+    if (m_presenting)
+        PresentationQueue::instance().presentedControllerGone(this);
     removeFromParentViewController();
     delete m_view.data();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/InterfaceOrientation.h"
+#include "platform/ui/SegueSender.h"
 
 #include <QList>
 #include <QObject>
@@ -13,7 +14,6 @@
 class NavigationController;
 class NavigationItem;
 class PresentationLayer;
-class SegueSender;
 class SplitViewController;
 class Storyboard;
 class StoryboardSegue;

@@ -145,6 +145,7 @@ TEST_F(Navigation, BarShowsTheTopTitleItsButtonsAndAWayBack) {
     navigation->pushViewController(details, false);
     EXPECT_EQ(bar->titleLabel()->text(), QStringLiteral("Details"));
     ASSERT_NE(bar->backButton(), nullptr);
+    EXPECT_TRUE(bar->backButton()->isVisible());
     EXPECT_TRUE(bar->backButton()->text().contains(QStringLiteral("Home")));
     QAbstractButton* right = bar->buttonForItem(seasonButton);
     ASSERT_NE(right, nullptr);
@@ -157,6 +158,12 @@ TEST_F(Navigation, BarShowsTheTopTitleItsButtonsAndAWayBack) {
 
     details->setTitle(QStringLiteral("Series"));
     EXPECT_EQ(bar->titleLabel()->text(), QStringLiteral("Series"));
+
+    auto* chooser = new QLabel(QStringLiteral("chooser"));
+    details->navigationItem()->setLeftBarButtonItem(new BarButtonItem(chooser));
+    EXPECT_EQ(chooser->parentWidget(), bar);
+    EXPECT_EQ(bar->backButton(), nullptr) << "left items take the back button's place";
+    details->navigationItem()->setLeftBarButtonItem(nullptr);
 
     auto* custom = new QLabel(QStringLiteral("logo"));
     details->navigationItem()->setTitleView(custom);

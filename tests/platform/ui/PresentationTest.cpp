@@ -373,3 +373,16 @@ TEST_F(Presentation, InvalidPresentationsAreRefused) {
     EXPECT_EQ(modal->presentingViewController(), root);
     delete other;
 }
+
+TEST_F(Presentation, APresentedControllerDeletedWithoutADismissalUncoversItsPresenter) {
+    auto* modal = make(QStringLiteral("modal"));
+    root->presentViewController(modal, false);
+    ASSERT_FALSE(root->isOnScreen());
+    delete modal;
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_TRUE(root->isOnScreen());
+    deleteLater();
+    auto* next = make(QStringLiteral("next"));
+    root->presentViewController(next, false);
+    EXPECT_EQ(root->presentedViewController(), next);
+}
