@@ -2,6 +2,7 @@
 
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/PointerLists.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -77,12 +78,7 @@ void NavigationBar::setItems(const QList<NavigationItem*>& items) {
 }
 
 QList<NavigationItem*> NavigationBar::items() const {
-    QList<NavigationItem*> list;
-    for (const QPointer<NavigationItem>& item : m_items) {
-        if (item)
-            list.append(item);
-    }
-    return list;
+    return alivePointers(m_items);
 }
 
 NavigationItem* NavigationBar::topItem() const {

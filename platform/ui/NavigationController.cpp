@@ -4,6 +4,7 @@
 #include "platform/ui/ContainerView.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/PointerLists.h"
 
 #include <QLoggingCategory>
 
@@ -25,12 +26,7 @@ NavigationController::NavigationController(ViewController* rootViewController, Q
 NavigationController::~NavigationController() = default;
 
 QList<ViewController*> NavigationController::viewControllers() const {
-    QList<ViewController*> list;
-    for (const QPointer<ViewController>& controller : m_stack) {
-        if (controller)
-            list.append(controller);
-    }
-    return list;
+    return alivePointers(m_stack);
 }
 
 ViewController* NavigationController::topViewController() const {
@@ -112,16 +108,7 @@ ViewController* NavigationController::popViewController(bool animated) {
         return nullptr;
     ViewController* from = topViewController();
     m_stack.removeAll(from);
-    if (!isViewLoaded()) {
-        discard(from);
-        return from;
-    }
-    updateBarItems();
-    const QPointer<ViewController> popped = from;
-    transition(from, topViewController(), false, animated, [this, popped] {
-        if (popped)
-            discard(popped);
-    });
+    revealTop(from, animated);
     return from;
 }
 
@@ -138,17 +125,21 @@ QList<ViewController*> NavigationController::popToRootViewController(bool animat
         if (controller != from)
             discard(controller);
     }
+    revealTop(from, animated);
+    return popped;
+}
+
+void NavigationController::revealTop(ViewController* popped, bool animated) {
     if (!isViewLoaded()) {
-        discard(from);
-        return popped;
+        discard(popped);
+        return;
     }
     updateBarItems();
-    const QPointer<ViewController> top = from;
-    transition(from, topViewController(), false, animated, [this, top] {
-        if (top)
-            discard(top);
+    const QPointer<ViewController> guarded = popped;
+    transition(popped, topViewController(), false, animated, [this, guarded] {
+        if (guarded)
+            discard(guarded);
     });
-    return popped;
 }
 
 void NavigationController::discard(ViewController* controller) {

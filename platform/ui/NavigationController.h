@@ -40,6 +40,8 @@ private:
     void finishRunningTransition();
     void transition(ViewController* from, ViewController* to, bool forward, bool animated,
                     std::function<void()> done);
+    // Back to the new top from a screen taken off the stack, which goes afterwards.
+    void revealTop(ViewController* popped, bool animated);
     void discard(ViewController* controller);
     void setBarFraction(double fraction);
 

@@ -1,28 +1,7 @@
 #include "platform/ui/NavigationItem.h"
 
 #include "platform/ui/BarButtonItem.h"
-
-namespace {
-
-QList<BarButtonItem*> alive(const QList<QPointer<BarButtonItem>>& items) {
-    QList<BarButtonItem*> list;
-    for (const QPointer<BarButtonItem>& item : items) {
-        if (item)
-            list.append(item);
-    }
-    return list;
-}
-
-QList<QPointer<BarButtonItem>> guarded(const QList<BarButtonItem*>& items) {
-    QList<QPointer<BarButtonItem>> list;
-    for (BarButtonItem* item : items) {
-        if (item)
-            list.append(item);
-    }
-    return list;
-}
-
-} // namespace
+#include "platform/ui/PointerLists.h"
 
 NavigationItem::NavigationItem(const QString& title, QObject* parent)
     : QObject(parent)
@@ -48,47 +27,48 @@ void NavigationItem::setTitleView(QWidget* view) {
 }
 
 QList<BarButtonItem*> NavigationItem::leftBarButtonItems() const {
-    return alive(m_left);
+    return alivePointers(m_left);
 }
 
 BarButtonItem* NavigationItem::leftBarButtonItem() const {
-    const QList<BarButtonItem*> items = leftBarButtonItems();
-    return items.isEmpty() ? nullptr : items.first();
+    return leftBarButtonItems().value(0);
 }
 
 void NavigationItem::setLeftBarButtonItem(BarButtonItem* item) {
-    setLeftBarButtonItems(item ? QList<BarButtonItem*>{item} : QList<BarButtonItem*>());
+    setLeftBarButtonItems({item});
 }
 
 void NavigationItem::setLeftBarButtonItems(const QList<BarButtonItem*>& items) {
-    adopt(items);
-    m_left = guarded(items);
-    emit changed();
+    replace(m_left, items);
 }
 
 QList<BarButtonItem*> NavigationItem::rightBarButtonItems() const {
-    return alive(m_right);
+    return alivePointers(m_right);
 }
 
 BarButtonItem* NavigationItem::rightBarButtonItem() const {
-    const QList<BarButtonItem*> items = rightBarButtonItems();
-    return items.isEmpty() ? nullptr : items.first();
+    return rightBarButtonItems().value(0);
 }
 
 void NavigationItem::setRightBarButtonItem(BarButtonItem* item) {
-    setRightBarButtonItems(item ? QList<BarButtonItem*>{item} : QList<BarButtonItem*>());
+    setRightBarButtonItems({item});
 }
 
 void NavigationItem::setRightBarButtonItems(const QList<BarButtonItem*>& items) {
-    adopt(items);
-    m_right = guarded(items);
-    emit changed();
+    replace(m_right, items);
 }
 
 void NavigationItem::setHidesBackButton(bool hides) {
     if (m_hidesBackButton == hides)
         return;
     m_hidesBackButton = hides;
+    emit changed();
+}
+
+void NavigationItem::replace(QList<QPointer<BarButtonItem>>& side,
+                             const QList<BarButtonItem*>& items) {
+    adopt(items);
+    side = guardedPointers(items);
     emit changed();
 }
 

@@ -38,6 +38,7 @@ signals:
     void changed();
 
 private:
+    void replace(QList<QPointer<BarButtonItem>>& side, const QList<BarButtonItem*>& items);
     void adopt(const QList<BarButtonItem*>& items);
 
     QString m_title;

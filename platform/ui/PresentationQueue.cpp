@@ -2,6 +2,7 @@
 
 #include "platform/ui/Animation.h"
 #include "platform/ui/InputEvents.h"
+#include "platform/ui/PointerLists.h"
 #include "platform/ui/PresentationLayer.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -22,13 +23,6 @@ QWidget* hostFor(ViewController* context) {
     if (auto* window = qobject_cast<Window*>(top))
         return window->presentationArea();
     return top;
-}
-
-ControllerList guarded(const QList<ViewController*>& controllers) {
-    ControllerList list;
-    for (ViewController* controller : controllers)
-        list.append(controller);
-    return list;
 }
 
 bool isAncestorOrSelf(const ViewController* candidate, const ViewController* of) {
@@ -173,7 +167,8 @@ void PresentationQueue::performPresent(ViewController* source, ViewController* c
     QWidget* host = hostFor(context);
     const bool fullScreen =
         controller->modalPresentationStyle() == ModalPresentationStyle::FullScreen;
-    const ControllerList covered = fullScreen ? guarded(visibleStack(context)) : ControllerList();
+    const ControllerList covered =
+        fullScreen ? guardedPointers(visibleStack(context)) : ControllerList();
 
     context->m_presented = controller;
     controller->m_presenting = context;
@@ -225,7 +220,7 @@ void PresentationQueue::performDismiss(ViewController* dismissed, bool animated,
     }
     const QPointer<ViewController> presenter = dismissed->m_presenting.data();
     const ControllerList uncovered =
-        coversPresenter && presenter ? guarded(visibleStack(presenter)) : ControllerList();
+        coversPresenter && presenter ? guardedPointers(visibleStack(presenter)) : ControllerList();
     const QPointer<QWidget> focus =
         dismissed->m_presentationLayer ? dismissed->m_presentationLayer->previousFocus() : nullptr;
 

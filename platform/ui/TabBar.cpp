@@ -1,5 +1,6 @@
 #include "platform/ui/TabBar.h"
 
+#include "platform/ui/PointerLists.h"
 #include "platform/ui/TabBarAppearance.h"
 
 #include <QAbstractButton>
@@ -114,12 +115,7 @@ void TabBar::setItems(const QList<TabBarItem*>& items) {
 }
 
 QList<TabBarItem*> TabBar::items() const {
-    QList<TabBarItem*> list;
-    for (const QPointer<TabBarItem>& item : m_items) {
-        if (item)
-            list.append(item);
-    }
-    return list;
+    return alivePointers(m_items);
 }
 
 void TabBar::setSelectedIndex(int index) {

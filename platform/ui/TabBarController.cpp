@@ -2,6 +2,7 @@
 
 #include "platform/ui/ContainerView.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PointerLists.h"
 #include "platform/ui/TabBar.h"
 
 TabBarController::TabBarController(QObject* parent)
@@ -43,12 +44,7 @@ void TabBarController::setViewControllers(const QList<ViewController*>& controll
 }
 
 QList<ViewController*> TabBarController::viewControllers() const {
-    QList<ViewController*> list;
-    for (const QPointer<ViewController>& controller : m_controllers) {
-        if (controller)
-            list.append(controller);
-    }
-    return list;
+    return alivePointers(m_controllers);
 }
 
 ViewController* TabBarController::selectedViewController() const {

@@ -2,6 +2,7 @@
 
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/PointerLists.h"
 #include "platform/ui/PresentationQueue.h"
 #include "platform/ui/SplitViewController.h"
 #include "platform/ui/Storyboard.h"
@@ -104,12 +105,7 @@ void ViewController::setPreferredContentSize(const QSize& size) {
 }
 
 QList<ViewController*> ViewController::childViewControllers() const {
-    QList<ViewController*> children;
-    for (const QPointer<ViewController>& child : m_children) {
-        if (child)
-            children.append(child);
-    }
-    return children;
+    return alivePointers(m_children);
 }
 
 void ViewController::addChildViewController(ViewController* child) {

@@ -45,6 +45,13 @@ protected:
         return [this, what] { log.append(what); };
     }
 
+    // The root of a second window that is not shown yet.
+    LoggingViewController* unshownRoot(const QString& name) {
+        auto* controller = make(name);
+        unshown.setRootViewController(controller);
+        return controller;
+    }
+
     void finishTransitions() { clock.advance(1.0); }
     static void deleteLater() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -53,6 +60,7 @@ protected:
     ManualTimeSource clock;
     QStringList log;
     Window window;
+    Window unshown;
     LoggingViewController* root = nullptr;
 };
 
@@ -231,18 +239,15 @@ TEST_F(Presentation, CrossDissolveFadesAndCoverVerticalSlides) {
 }
 
 TEST_F(Presentation, APresentationBeforeThePresenterIsOnScreenWaitsForIt) {
-    Window hidden;
-    QStringList order;
-    auto* home = new LoggingViewController(QStringLiteral("home"), &order);
-    hidden.setRootViewController(home);
-    auto* splash = new LoggingViewController(QStringLiteral("splash"), &order);
-    home->presentViewController(splash, false, [&order] { order.append("presented"); });
+    auto* home = unshownRoot(QStringLiteral("home"));
+    auto* splash = make(QStringLiteral("splash"));
+    home->presentViewController(splash, false, note(QStringLiteral("presented")));
     EXPECT_EQ(home->presentedViewController(), nullptr);
     EXPECT_FALSE(splash->isViewLoaded());
 
-    hidden.show();
+    unshown.show();
     EXPECT_EQ(home->presentedViewController(), splash);
-    EXPECT_EQ(joined(order),
+    EXPECT_EQ(joined(log),
               joined(QStringList({"home.viewDidLoad", "home.willAppear", "home.didAppear",
                                   "splash.viewDidLoad", "home.willDisappear", "splash.willAppear",
                                   "home.didDisappear", "splash.didAppear", "presented"})));
@@ -279,19 +284,15 @@ TEST_F(Presentation, PresentationsDuringATransitionOrOverAnotherAreQueuedNeverDr
 TEST_F(Presentation, ADismissalWaitsBehindAPresentationAskedForBeforeIt) {
     // A screen presents its busy overlay as it is about to appear, and its load ends before the
     // overlay could show: the overlay still comes and goes, in that order.
-    Window hidden;
-    QStringList order;
-    auto* listing = new LoggingViewController(QStringLiteral("listing"), &order);
-    hidden.setRootViewController(listing);
-    auto* overlay = new LoggingViewController(QStringLiteral("overlay"), &order);
-    overlay->setModalPresentationStyle(ModalPresentationStyle::FormSheet);
-    listing->presentViewController(overlay, false, [&order] { order.append("presented"); });
-    listing->dismissViewController(false, [&order] { order.append("dismissed"); });
-    EXPECT_EQ(joined(order), "listing.viewDidLoad");
+    auto* listing = unshownRoot(QStringLiteral("listing"));
+    auto* overlay = make(QStringLiteral("overlay"), ModalPresentationStyle::FormSheet);
+    listing->presentViewController(overlay, false, note(QStringLiteral("presented")));
+    listing->dismissViewController(false, note(QStringLiteral("dismissed")));
+    EXPECT_EQ(joined(log), "listing.viewDidLoad");
 
-    hidden.show();
+    unshown.show();
     EXPECT_EQ(listing->presentedViewController(), nullptr);
-    EXPECT_EQ(joined(order),
+    EXPECT_EQ(joined(log),
               joined(QStringList({"listing.viewDidLoad", "listing.willAppear", "listing.didAppear",
                                   "overlay.viewDidLoad", "overlay.willAppear", "overlay.didAppear",
                                   "presented", "overlay.willDisappear", "overlay.didDisappear",
