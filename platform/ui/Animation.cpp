@@ -11,9 +11,11 @@ namespace {
 
 constexpr double frameInterval = 1.0 / 60.0;
 
+// Never destroyed: an animation still running at exit must not outlive the time source it
+// would unschedule itself from.
 std::set<std::shared_ptr<Animation>>& running() {
-    static std::set<std::shared_ptr<Animation>> animations;
-    return animations;
+    static auto* animations = new std::set<std::shared_ptr<Animation>>;
+    return *animations;
 }
 
 } // namespace
