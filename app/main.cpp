@@ -1,7 +1,9 @@
 #include "app/QVRAppDelegate.h"
+#include "app/QVRStoryboard.h"
 #include "platform/foundation/Application.h"
 
 int main(int argc, char* argv[]) {
     qRegisterMetaType<QVRAppDelegate*>();
+    Application::setMainStoryboard([] { return new QVRStoryboard; });
     return Application::main(argc, argv, QString(), QVRAppDelegate::staticMetaObject.className());
 }

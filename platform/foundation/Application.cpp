@@ -3,6 +3,8 @@
 #include "platform/foundation/ApplicationDelegate.h"
 #include "platform/foundation/BuildSettings.h"
 #include "platform/foundation/Resources.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
 #include <QApplication>
@@ -14,6 +16,11 @@
 namespace {
 Application* g_application = nullptr;
 
+Application::StoryboardFactory& mainStoryboardFactory() {
+    static Application::StoryboardFactory factory;
+    return factory;
+}
+
 QObject* makeDelegate(const QString& className) {
     const QMetaType type = QMetaType::fromName((className + u'*').toUtf8());
     const QMetaObject* meta = type.isValid() ? type.metaObject() : nullptr;
@@ -23,6 +30,10 @@ QObject* makeDelegate(const QString& className) {
 
 Application* Application::sharedApplication() {
     return g_application;
+}
+
+void Application::setMainStoryboard(StoryboardFactory factory) {
+    mainStoryboardFactory() = std::move(factory);
 }
 
 int Application::main(int argc, char* argv[], const QString& principalClassName,
@@ -59,10 +70,15 @@ int Application::main(int argc, char* argv[], const QString& principalClassName,
     application.m_delegateObject = delegateObject.get();
     application.m_delegate = delegate;
 
+    // Made before the window, so it outlives every screen it made.
+    const StoryboardFactory& makeStoryboard = mainStoryboardFactory();
+    const std::unique_ptr<Storyboard> storyboard(makeStoryboard ? makeStoryboard() : nullptr);
     Window window;
     application.m_window = &window;
     delegate->setWindow(&window);
     delegate->didFinishLaunchingWithOptions(&application, {});
+    if (storyboard)
+        window.setRootViewController(storyboard->instantiateInitialViewController());
     window.show();
 
     const int status = QApplication::exec();

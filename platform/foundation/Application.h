@@ -2,9 +2,12 @@
 
 #include <QString>
 
+#include <functional>
+
 class ApplicationDelegate;
 class QApplication;
 class QObject;
+class Storyboard;
 class Window;
 
 // The application object: the event loop, the settings of the build, the window and the
@@ -18,6 +21,11 @@ public:
                     const QString& delegateClassName);
 
     static Application* sharedApplication();
+
+    // The main storyboard, made by main() before the application runs. Its initial scene becomes
+    // the window's root once the delegate has finished launching, and the window then shows.
+    using StoryboardFactory = std::function<Storyboard*()>;
+    static void setMainStoryboard(StoryboardFactory factory);
 
     ApplicationDelegate* delegate() const { return m_delegate; }
     Window* window() const { return m_window; }

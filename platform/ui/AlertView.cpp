@@ -1,6 +1,7 @@
 #include "platform/ui/AlertView.h"
 
 #include "platform/foundation/Application.h"
+#include "platform/ui/InputEvents.h"
 #include "platform/ui/Window.h"
 
 #include <QApplication>
@@ -47,7 +48,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const bool focus = event->type() == QEvent::FocusIn;
-        if (!focus && !isInput(event->type()))
+        if (!focus && !isInputEvent(event->type()))
             return false;
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget)
@@ -69,28 +70,6 @@ protected:
     }
 
 private:
-    static bool isInput(QEvent::Type type) {
-        switch (type) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::InputMethod:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TabletPress:
-        case QEvent::TabletRelease:
-            return true;
-        default:
-            return false;
-        }
-    }
-
     const AlertView* topmostOn(const QWidget* window) const {
         for (auto it = m_alerts.rbegin(); it != m_alerts.rend(); ++it) {
             const QWidget* host = (*it)->m_host;

@@ -1,16 +1,25 @@
 #include "platform/ui/Window.h"
 
 #include "platform/net/NetworkActivityIndicatorManager.h"
+#include "platform/ui/PresentationQueue.h"
+#include "platform/ui/ViewController.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
+#include <QShowEvent>
 #include <QVBoxLayout>
+
+namespace {
+constexpr int statusStripHeight = 20;
+}
 
 Window::Window(QWidget* parent)
     : QWidget(parent)
-    , m_layout(new QVBoxLayout(this))
-    , m_activity(new QLabel(this))
-    , m_contentArea(new QWidget(this)) {
+    , m_strip(new QWidget(this))
+    , m_activity(new QLabel(m_strip))
+    , m_contentArea(new QWidget(this))
+    , m_orientation(orientationForSize(QSize(1024, 768))) {
     setWindowTitle(QStringLiteral("QVR"));
     resize(1024, 768);
     setAutoFillBackground(true);
@@ -19,19 +28,14 @@ Window::Window(QWidget* parent)
     pal.setColor(QPalette::WindowText, Qt::white);
     setPalette(pal);
 
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(0);
-
-    auto* strip = new QWidget(this);
-    strip->setFixedHeight(20);
-    auto* stripLayout = new QHBoxLayout(strip);
+    auto* stripLayout = new QHBoxLayout(m_strip);
     stripLayout->setContentsMargins(8, 0, 8, 0);
     stripLayout->addStretch();
     m_activity->setText(QStringLiteral("\u25CF"));
     m_activity->setToolTip(tr("Network activity"));
     stripLayout->addWidget(m_activity);
-    m_layout->addWidget(strip);
-    m_layout->addWidget(m_contentArea, 1);
+    placeParts();
+    m_contentArea->setObjectName(QStringLiteral("windowContent"));
     m_contentArea->setLayout(new QVBoxLayout);
     m_contentArea->layout()->setContentsMargins(0, 0, 0, 0);
 
@@ -39,6 +43,11 @@ Window::Window(QWidget* parent)
     connect(&indicator, &NetworkActivityIndicatorManager::visibilityChanged, this,
             &Window::updateActivityIndicator);
     updateActivityIndicator();
+}
+
+Window::~Window() {
+    // The root's view is a child of this window: the controller goes first, while it exists.
+    delete m_root.data();
 }
 
 void Window::setContentWidget(QWidget* content) {
@@ -57,4 +66,76 @@ bool Window::isActivityIndicatorShown() const {
 void Window::updateActivityIndicator() {
     m_activity->setVisible(
         NetworkActivityIndicatorManager::sharedManager().isNetworkActivityIndicatorVisible());
+}
+
+ViewController* Window::rootViewController() const {
+    return m_root;
+}
+
+void Window::setRootViewController(ViewController* controller) {
+    if (m_root == controller)
+        return;
+    ViewController* old = m_root;
+    if (old && isVisible()) {
+        old->beginAppearanceTransition(false, false);
+        old->endAppearanceTransition();
+    }
+    m_root = controller;
+    if (controller) {
+        controller->setParent(this);
+        // The old root's view is not this window's to delete: its controller does that.
+        if (old && m_content == old->view())
+            m_content = nullptr;
+        setContentWidget(controller->view());
+    } else if (old && m_content == old->view()) {
+        m_content = nullptr;
+    }
+    delete old;
+    if (controller && isVisible()) {
+        controller->beginAppearanceTransition(true, false);
+        controller->endAppearanceTransition();
+    }
+}
+
+void Window::sendAppearance(bool appearing) {
+    if (!m_root)
+        return;
+    const QList<ViewController*> shown = PresentationQueue::shownControllers(m_root);
+    for (ViewController* controller : shown)
+        controller->beginAppearanceTransition(appearing, false);
+    for (ViewController* controller : shown)
+        controller->endAppearanceTransition();
+}
+
+void Window::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        sendAppearance(true);
+}
+
+void Window::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        sendAppearance(false);
+}
+
+void Window::placeParts() {
+    m_strip->setGeometry(0, 0, width(), statusStripHeight);
+    m_contentArea->setGeometry(0, statusStripHeight, width(), height() - statusStripHeight);
+}
+
+// The parts are placed by hand, not by a layout: a layout would resize the screens before
+// this event, and screens must hear will-rotate before they take the new size.
+void Window::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const InterfaceOrientation turned = orientationForSize(event->size());
+    const InterfaceOrientation from = m_orientation;
+    const bool rotates = isPortrait(turned) != isPortrait(from);
+    m_orientation = turned;
+    // A resize has no animation of its own to follow.
+    if (rotates && m_root)
+        m_root->sendWillRotate(turned, 0.0);
+    placeParts();
+    if (rotates && m_root)
+        m_root->sendDidRotate(from);
 }

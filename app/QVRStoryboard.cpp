@@ -1,0 +1,122 @@
+#include "app/QVRStoryboard.h"
+
+#include "app/QVRPlaceholderViewController.h"
+#include "platform/foundation/LocalizedString.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/SplitViewController.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TabBarItem.h"
+
+#include <QPixmap>
+
+const QString QVRStoryboard::rootScene = QStringLiteral("QVRTabBarController");
+
+namespace {
+
+// The settings column of the split view is this wide (points).
+constexpr double settingsMenuWidth = 200;
+
+// A picture of the resources by name; a missing one is null and draws nothing.
+QPixmap image(const QString& name) {
+    return QPixmap(QStringLiteral(":/images/%1.svg").arg(name));
+}
+
+struct Tab {
+    const char* titleKey;
+    const char* image;
+};
+
+// The tabs in their order, as the tab bar shows them until the home screen dresses it.
+constexpr Tab tabs[] = {
+    {"home", "ic_tabbar_home"},
+    {"a_z", "ic_tabbar_catalog"},
+    {"live", "ic_tabbar_live"},
+    {"settings", "ic_tabbar_settings"},
+};
+
+void dress(ViewController* controller, const Tab& tab) {
+    TabBarItem* item = controller->tabBarItem();
+    item->setTitle(LocalizedString(QString::fromLatin1(tab.titleKey)));
+    const QString name = QString::fromLatin1(tab.image);
+    item->setFinishedSelectedImage(image(name + QStringLiteral("_pressed")), image(name));
+}
+
+} // namespace
+
+QVRStoryboard::QVRStoryboard(QObject* parent)
+    : Storyboard(parent) {
+    registerScenes();
+    registerSegues();
+    setInitialScene(rootScene);
+}
+
+void QVRStoryboard::registerScenes() {
+    // Scenes whose screens are still to come: the title they show, as a text key or as it is.
+    const struct {
+        const char* scene;
+        const char* title;
+        bool localized;
+    } placeholders[] = {
+        {"QVRHomeViewController", "home", true},
+        {"QVRProgramListingViewController", "a_z", true},
+        {"QVRLiveViewController", "live", true},
+        {"QVRSettingsMenuViewController", "settings", true},
+        {"QVRSettingsViewController", "account", true},
+        {"QVRSettingsHelpTableViewController", "help", true},
+        {"QVRSplashScreenViewController", "Splash", false},
+        {"QVRTermsConditionsViewController", "Terms and conditions", false},
+        {"QVRDetailsViewController", "Details", false},
+        {"QVRPlayerViewController", "Player", false},
+    };
+    for (const auto& placeholder : placeholders) {
+        const QString title = placeholder.localized
+                                  ? LocalizedString(QString::fromLatin1(placeholder.title))
+                                  : QString::fromLatin1(placeholder.title);
+        registerScene(QString::fromLatin1(placeholder.scene),
+                      [title](Storyboard&) { return new QVRPlaceholderViewController(title); });
+    }
+
+    registerScene(QStringLiteral("QVRSettingsSplitViewController"), [](Storyboard& board) {
+        auto* split = new SplitViewController;
+        auto* detail = new NavigationController(
+            board.instantiateViewController(QStringLiteral("QVRSettingsViewController")));
+        split->setViewControllers(
+            {board.instantiateViewController(QStringLiteral("QVRSettingsMenuViewController")),
+             detail});
+        split->setMasterColumnWidth(settingsMenuWidth);
+        return split;
+    });
+
+    registerScene(rootScene, [](Storyboard& board) {
+        auto* tabBar = new TabBarController;
+        QList<ViewController*> controllers;
+        for (const char* root : {"QVRHomeViewController", "QVRProgramListingViewController",
+                                 "QVRLiveViewController"}) {
+            controllers.append(new NavigationController(
+                board.instantiateViewController(QString::fromLatin1(root))));
+        }
+        controllers.append(
+            board.instantiateViewController(QStringLiteral("QVRSettingsSplitViewController")));
+        for (int index = 0; index < controllers.size(); ++index)
+            dress(controllers.at(index), tabs[index]);
+        tabBar->setViewControllers(controllers);
+        return tabBar;
+    });
+}
+
+void QVRStoryboard::registerSegues() {
+    using Kind = StoryboardSegue::Kind;
+    // The first screens after the start are there from the first frame.
+    registerSegue(QStringLiteral("ShowSplash"), QStringLiteral("QVRSplashScreenViewController"),
+                  Kind::ModalWithoutAnimation);
+    registerSegue(QStringLiteral("ShowTermsConditions"),
+                  QStringLiteral("QVRTermsConditionsViewController"), Kind::ModalWithoutAnimation);
+    registerSegue(QStringLiteral("ShowDetails"), QStringLiteral("QVRDetailsViewController"),
+                  Kind::Push);
+    registerSegue(QStringLiteral("ShowDetailsFromSeriesListing"),
+                  QStringLiteral("QVRDetailsViewController"), Kind::Push);
+    registerSegue(QStringLiteral("VideoPlayer"), QStringLiteral("QVRPlayerViewController"),
+                  Kind::Modal);
+    registerSegue(QStringLiteral("Help"), QStringLiteral("QVRSettingsHelpTableViewController"),
+                  Kind::Push);
+}

@@ -1,0 +1,46 @@
+#include "platform/ui/BarButtonItem.h"
+
+BarButtonItem::BarButtonItem(const QString& title, Action action, QObject* parent)
+    : QObject(parent)
+    , m_title(title)
+    , m_action(std::move(action)) {}
+
+BarButtonItem::BarButtonItem(const QPixmap& image, Action action, QObject* parent)
+    : QObject(parent)
+    , m_image(image)
+    , m_action(std::move(action)) {}
+
+BarButtonItem::BarButtonItem(QWidget* customView, QObject* parent)
+    : QObject(parent)
+    , m_customView(customView) {}
+
+BarButtonItem::~BarButtonItem() {
+    delete m_customView.data();
+}
+
+void BarButtonItem::setTitle(const QString& title) {
+    if (m_title == title)
+        return;
+    m_title = title;
+    emit changed();
+}
+
+void BarButtonItem::setImage(const QPixmap& image) {
+    m_image = image;
+    emit changed();
+}
+
+void BarButtonItem::setEnabled(bool enabled) {
+    if (m_enabled == enabled)
+        return;
+    m_enabled = enabled;
+    emit changed();
+}
+
+void BarButtonItem::trigger() {
+    if (!m_enabled)
+        return;
+    if (const Action action = m_action)
+        action();
+    emit triggered();
+}

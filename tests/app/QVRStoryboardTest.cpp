@@ -1,0 +1,158 @@
+#include "app/QVRStoryboard.h"
+#include "app/QVRPlaceholderViewController.h"
+
+#include "platform/foundation/LocalizedString.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/SplitViewController.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TabBarItem.h"
+#include "platform/ui/Window.h"
+
+#include "tests/support/ManualTimeSource.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Shell : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window.setRootViewController(storyboard.instantiateInitialViewController());
+        tabs = qobject_cast<TabBarController*>(window.rootViewController());
+        window.show();
+    }
+
+    void TearDown() override {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The root screen of a tab (inside its navigation controller).
+    ViewController* tabRoot(int index) const {
+        auto* navigation = qobject_cast<NavigationController*>(tabs->viewControllers().at(index));
+        return navigation ? navigation->viewControllers().value(0) : nullptr;
+    }
+
+    void saveScreenshot(const QString& name) {
+        const QString folder = QStringLiteral(QVR_BUILD_DIR "/screenshots");
+        QDir().mkpath(folder);
+        EXPECT_TRUE(window.grab().save(folder + u'/' + name + QStringLiteral(".png")));
+    }
+
+    ManualTimeSource clock;
+    QVRStoryboard storyboard;
+    Window window;
+    TabBarController* tabs = nullptr;
+};
+
+} // namespace
+
+TEST_F(Shell, RootIsATabBarOfTheFourTabsInOrder) {
+    ASSERT_NE(tabs, nullptr);
+    const QList<ViewController*> controllers = tabs->viewControllers();
+    ASSERT_EQ(controllers.size(), 4);
+    EXPECT_EQ(tabRoot(0)->objectName(), QStringLiteral("QVRHomeViewController"));
+    EXPECT_EQ(tabRoot(1)->objectName(), QStringLiteral("QVRProgramListingViewController"));
+    EXPECT_EQ(tabRoot(2)->objectName(), QStringLiteral("QVRLiveViewController"));
+
+    auto* split = qobject_cast<SplitViewController*>(controllers.at(3));
+    ASSERT_NE(split, nullptr);
+    EXPECT_EQ(split->objectName(), QStringLiteral("QVRSettingsSplitViewController"));
+    EXPECT_EQ(split->masterViewController()->objectName(),
+              QStringLiteral("QVRSettingsMenuViewController"));
+    auto* detail = qobject_cast<NavigationController*>(split->detailViewController());
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->topViewController()->objectName(),
+              QStringLiteral("QVRSettingsViewController"));
+    EXPECT_EQ(split->masterColumnWidth(), 200);
+
+    const char* titles[] = {"home", "a_z", "live", "settings"};
+    const QList<TabBarItem*> items = tabs->tabBar()->items();
+    ASSERT_EQ(items.size(), 4);
+    for (int index = 0; index < 4; ++index)
+        EXPECT_EQ(items.at(index)->title(), LocalizedString(QString::fromLatin1(titles[index])));
+
+    EXPECT_EQ(tabs->selectedIndex(), 0);
+    EXPECT_TRUE(tabRoot(0)->isOnScreen());
+    EXPECT_EQ(tabRoot(0)->storyboard(), &storyboard);
+}
+
+TEST_F(Shell, EveryTabOpensOnATap) {
+    for (int index : {1, 2, 3, 0}) {
+        QTest::mouseClick(tabs->tabBar()->buttonAt(index), Qt::LeftButton);
+        EXPECT_EQ(tabs->selectedIndex(), index);
+        EXPECT_TRUE(tabs->selectedViewController()->isOnScreen());
+    }
+}
+
+TEST_F(Shell, TheScreensSegues) {
+    struct Case {
+        const char* identifier;
+        const char* destination;
+        bool pushed;
+    };
+    const Case cases[] = {
+        {"ShowSplash", "QVRSplashScreenViewController", false},
+        {"ShowTermsConditions", "QVRTermsConditionsViewController", false},
+        {"ShowDetails", "QVRDetailsViewController", true},
+        {"ShowDetailsFromSeriesListing", "QVRDetailsViewController", true},
+        {"VideoPlayer", "QVRPlayerViewController", false},
+        {"Help", "QVRSettingsHelpTableViewController", true},
+    };
+    ViewController* home = tabRoot(0);
+    auto* navigation = home->navigationController();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.identifier);
+        ASSERT_TRUE(storyboard.hasSegue(QString::fromLatin1(c.identifier)));
+        home->performSegue(QString::fromLatin1(c.identifier), home);
+        clock.advance(1.0);
+        ViewController* shown =
+            c.pushed ? navigation->topViewController() : home->presentedViewController();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->objectName(), QString::fromLatin1(c.destination));
+        EXPECT_TRUE(shown->isOnScreen());
+        if (c.pushed)
+            navigation->popViewController(false);
+        else
+            home->dismissViewController(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(Shell, ResizingTurnsTheShellAndScreenshotsShowBothOrientations) {
+    EXPECT_TRUE(isLandscape(tabRoot(0)->interfaceOrientation()));
+    saveScreenshot(QStringLiteral("shell-home-landscape"));
+    tabs->setSelectedIndex(3);
+    saveScreenshot(QStringLiteral("shell-settings-landscape"));
+
+    window.resize(768, 1024);
+    EXPECT_TRUE(isPortrait(tabRoot(0)->interfaceOrientation()));
+    EXPECT_EQ(tabs->view()->size(), window.presentationArea()->size());
+    saveScreenshot(QStringLiteral("shell-settings-portrait"));
+    tabs->setSelectedIndex(0);
+    saveScreenshot(QStringLiteral("shell-home-portrait"));
+    tabRoot(0)->performSegue(QStringLiteral("ShowDetails"), tabRoot(0));
+    clock.advance(1.0);
+    saveScreenshot(QStringLiteral("shell-details-portrait"));
+}
+
+TEST_F(Shell, AFormSheetOverTheShellInBothOrientations) {
+    auto* sheet = new QVRPlaceholderViewController(QStringLiteral("Sheet"));
+    sheet->setModalPresentationStyle(ModalPresentationStyle::FormSheet);
+    sheet->setModalTransitionStyle(ModalTransitionStyle::CrossDissolve);
+    sheet->setPreferredContentSize(QSize(450, 332));
+    tabRoot(0)->presentViewController(sheet, false);
+    EXPECT_TRUE(tabRoot(0)->isOnScreen());
+    saveScreenshot(QStringLiteral("shell-form-sheet-landscape"));
+    window.resize(768, 1024);
+    saveScreenshot(QStringLiteral("shell-form-sheet-portrait"));
+    const QRect panel = sheet->view()->parentWidget()->geometry();
+    EXPECT_EQ(panel.center().x(), window.presentationArea()->rect().center().x());
+}
