@@ -2,6 +2,7 @@
 
 #include "app/QVRPlaceholderViewController.h"
 #include "platform/foundation/LocalizedString.h"
+#include "platform/ui/Images.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SplitViewController.h"
 #include "platform/ui/TabBarController.h"
@@ -16,9 +17,8 @@ namespace {
 // The settings column of the split view is this wide (points).
 constexpr double settingsMenuWidth = 200;
 
-// A picture of the resources by name; a missing one is null and draws nothing.
 QPixmap image(const QString& name) {
-    return QPixmap(QStringLiteral(":/images/%1.svg").arg(name));
+    return Images::imageNamed(name);
 }
 
 struct Tab {

@@ -30,7 +30,6 @@ std::shared_ptr<Animation> Animation::animate(QObject* context, double duration,
 
 Animation::Animation(QObject* context, double duration, Step step, Completion completion)
     : m_context(context)
-    , m_guarded(context != nullptr)
     , m_duration(duration)
     , m_step(std::move(step))
     , m_completion(std::move(completion)) {}
@@ -51,7 +50,9 @@ void Animation::start() {
     if (m_step)
         m_step(0.0);
     const std::weak_ptr<Animation> weak = weak_from_this();
-    m_timer = Timer::scheduledTimer(frameInterval, true, [weak](Timer&) {
+    // Not tied to the context: a tick must see the context gone to take the animation off the
+    // running set.
+    m_timer = Timer::scheduledTimer(frameInterval, true, nullptr, [weak](Timer&) {
         if (const std::shared_ptr<Animation> animation = weak.lock())
             animation->tick();
     });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QPointer>
+#include "platform/foundation/ContextGuard.h"
 
 #include <functional>
 #include <memory>
@@ -37,10 +37,9 @@ private:
     void start();
     void tick();
     void stop();
-    bool contextGone() const { return m_guarded && !m_context; }
+    bool contextGone() const { return !m_context.isAlive(); }
 
-    QPointer<QObject> m_context;
-    bool m_guarded;
+    ContextGuard m_context;
     double m_duration;
     double m_start = 0;
     Step m_step;

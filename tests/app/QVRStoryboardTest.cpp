@@ -11,10 +11,10 @@
 
 #include "tests/support/ManualTimeSource.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/Screenshot.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
-#include <QDir>
 #include <QLabel>
 #include <QTest>
 
@@ -41,9 +41,7 @@ protected:
     }
 
     void saveScreenshot(const QString& name) {
-        const QString folder = QStringLiteral(QVR_BUILD_DIR "/screenshots");
-        QDir().mkpath(folder);
-        EXPECT_TRUE(window.grab().save(folder + u'/' + name + QStringLiteral(".png")));
+        EXPECT_FALSE(Screenshot::save(window, name).isEmpty());
     }
 
     ManualTimeSource clock;

@@ -7,8 +7,9 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 
+#include "tests/support/Screenshot.h"
+
 #include <QApplication>
-#include <QDir>
 #include <QFontDatabase>
 #include <QPainter>
 #include <QPainterPath>
@@ -255,7 +256,5 @@ TEST(ViewGallery, EveryViewInTheLook) {
     EXPECT_EQ(large->geometry().left(), 24 + 20 + 24);
     EXPECT_FALSE(password->displayText().contains("secret"));
 
-    const QString dir = QStringLiteral(QVR_BUILD_DIR "/screenshots");
-    QDir().mkpath(dir);
-    EXPECT_TRUE(gallery.grab().save(dir + "/platform-ui-views.png"));
+    EXPECT_FALSE(Screenshot::save(gallery, "platform-ui-views").isEmpty());
 }
