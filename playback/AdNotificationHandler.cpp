@@ -26,17 +26,25 @@ bool AdNotificationHandler::hasCheckTimer() const {
 }
 
 void AdNotificationHandler::insertAdBreak(const QString& url, double startingFrom) {
-    // The break list is only touched on the main thread, where the checks read it.
-    if (MainThread::isCurrent()) {
-        appendAdBreak(startingFrom, url);
-        return;
-    }
-    QMetaObject::invokeMethod(
-        this, [this, url, startingFrom] { appendAdBreak(startingFrom, url); },
-        Qt::QueuedConnection);
+    insertAdBreak(url, startingFrom, m_generation);
 }
 
-void AdNotificationHandler::appendAdBreak(double startTime, const QString& url) {
+void AdNotificationHandler::insertAdBreak(const QString& url, double startingFrom,
+                                          quint64 generation) {
+    // The break list is only touched on the main thread, where the checks read it.
+    if (MainThread::isCurrent()) {
+        appendAdBreak(startingFrom, url, generation);
+        return;
+    }
+    MainThread::post(this, [this, url, startingFrom, generation] {
+        appendAdBreak(startingFrom, url, generation);
+    });
+}
+
+void AdNotificationHandler::appendAdBreak(double startTime, const QString& url,
+                                          quint64 generation) {
+    if (url.isEmpty() || generation != m_generation)
+        return;
     enableCheckAdBreakAvailabilityTimer();
     m_adBreaks.emplace_back(startTime, url);
 }
@@ -54,7 +62,7 @@ double AdNotificationHandler::mainPlayerTime() const {
 }
 
 bool AdNotificationHandler::checkAdBreakAvailability() {
-    if (isAdPlaying())
+    if (isAdPlaying() || m_adStartQueued)
         return false;
     for (auto it = m_adBreaks.begin(); it != m_adBreaks.end(); ++it) {
         const double reference = m_mainPresentationPlaybackTime != -1
@@ -63,14 +71,14 @@ bool AdNotificationHandler::checkAdBreakAvailability() {
         if (it->startTime() > reference)
             continue;
         const QString url = it->contentURL();
-        // Playing from here on, so no later check starts a second ad before this one runs.
-        m_adPlaybackState = AdPlaybackStatePlaying;
+        // Not playing yet (a Stop before the start still stops the main presentation), but no
+        // later check starts a second ad before this one runs.
+        m_adStartQueued = true;
         m_mainPresentationPlaybackTime = std::max(m_mainPresentationPlaybackTime, mainPlayerTime());
         m_adBreaks.erase(it);
         const quint64 generation = m_generation;
-        QMetaObject::invokeMethod(
-            this, [this, url, generation] { handleAdPlaybackWithUrl(url, generation); },
-            Qt::QueuedConnection);
+        MainThread::post(this,
+                         [this, url, generation] { handleAdPlaybackWithUrl(url, generation); });
         return true;
     }
     return false;
@@ -79,12 +87,18 @@ bool AdNotificationHandler::checkAdBreakAvailability() {
 void AdNotificationHandler::handleAdPlaybackWithUrl(const QString& url, quint64 generation) {
     if (generation != m_generation)
         return;
+    m_adStartQueued = false;
     unsetAdPlayer();
-    m_internalAdPresentationPlayer = MediaPlayerController::initWithContentURL(QUrl(url));
-    postStatus(AdPlaybackStatusPlaying);
-    attachObserver();
-    m_internalAdPresentationPlayer->play();
+    const MediaPlayer player = MediaPlayerController::initWithContentURL(QUrl(url));
+    m_internalAdPresentationPlayer = player;
+    // Set once, before anyone hears of it: what listeners and the ad player do from here on
+    // (a Stop, an ad that fails at once) is not overwritten afterwards.
     m_adPlaybackState = AdPlaybackStatePlaying;
+    postStatus(AdPlaybackStatusPlaying);
+    if (generation != m_generation)
+        return;
+    attachObserver();
+    player->play();
 }
 
 void AdNotificationHandler::unsetAdPlayer() {
@@ -131,6 +145,7 @@ void AdNotificationHandler::resetAdNotificationHandler() {
     }
     m_adBreaks.clear();
     m_adPlaybackState = AdPlaybackStateIdle;
+    m_adStartQueued = false;
     m_mainPresentationPlaybackTime = -1;
     ++m_generation;
 }

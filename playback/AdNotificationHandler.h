@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -35,11 +36,17 @@ public:
     explicit AdNotificationHandler(QVRPlayerManager* playerModel);
     ~AdNotificationHandler() override;
 
-    // Queues a break; any thread.
+    // Queues a break; any thread. Without an ad URL there is nothing to play: no break.
     void insertAdBreak(const QString& url, double startingFrom);
+    // The same for a break seen before the given reset generation was read: a reset since
+    // then drops it.
+    void insertAdBreak(const QString& url, double startingFrom, quint64 generation);
+    // From the start of an ad to its end; a due ad whose start is still queued is not playing.
     bool isAdPlaying() const { return m_adPlaybackState == AdPlaybackStatePlaying; }
     // Stops a playing ad and the check timer, drops the pending breaks; back to idle.
     void resetAdNotificationHandler();
+    // Counts the resets; any thread.
+    quint64 resetGeneration() const { return m_generation; }
 
     std::shared_ptr<MediaPlayerController> adPresentationPlayer() const {
         return m_internalAdPresentationPlayer;
@@ -54,7 +61,7 @@ public:
     bool checkAdBreakAvailability();
 
 private:
-    void appendAdBreak(double startTime, const QString& url);
+    void appendAdBreak(double startTime, const QString& url, quint64 generation);
     double mainPlayerTime() const;
     void handleAdPlaybackWithUrl(const QString& url, quint64 generation);
     void unsetAdPlayer();
@@ -69,6 +76,9 @@ private:
     std::vector<AdBreak> m_adBreaks;
     std::shared_ptr<Timer> m_checkAdBreakAvailabilityTimer;
     double m_mainPresentationPlaybackTime = -1;
-    // Ad starts are queued; a reset makes the ones still queued void.
-    quint64 m_generation = 0;
+    // A due ad's start is queued: no further check starts another one meanwhile.
+    bool m_adStartQueued = false;
+    // Ad starts and appends from other threads are queued; a reset makes the ones still
+    // queued void.
+    std::atomic<quint64> m_generation = 0;
 };

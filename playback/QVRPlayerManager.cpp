@@ -3,6 +3,7 @@
 #include "core/model/QVRChannel.h"
 #include "core/model/QVREpisode.h"
 #include "platform/foundation/BuildSettings.h"
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
 #include "platform/media/AudioSession.h"
@@ -16,6 +17,7 @@
 
 #include <cmath>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -73,18 +75,35 @@ Error playbackErrorWithoutDetails() {
 } // namespace
 
 // The ad signal of one player, shared with its fetch completions on worker threads: a reset
-// cuts them off, and each fragment schedules at most one break.
+// of the player cuts them off, and each fragment schedules at most one break.
 struct QVRPlayerManager::AdSignal {
     std::mutex mutex;
     AdNotificationHandler* handler = nullptr;
     std::set<double> scheduledFragments;
+    // Main thread: a change of the list that came while the main player could not place it.
+    std::shared_ptr<PresentationStream> unplaced;
 
-    void insert(const FragmentDescriptor& fragment, double referenceTime) {
+    // On a worker: the break is scheduled on the main thread, unless the player was reset or
+    // the scheduler was reset (by Stop) after the fragment arrived.
+    static void insert(const std::shared_ptr<AdSignal>& signal, const FragmentDescriptor& fragment,
+                       double referenceTime) {
+        const std::lock_guard lock(signal->mutex);
+        if (!signal->handler)
+            return;
+        const quint64 generation = signal->handler->resetGeneration();
+        MainThread::post(signal->handler,
+                         [weak = std::weak_ptr<AdSignal>(signal), start = fragment.startTime(),
+                          referenceTime, generation] {
+                             if (const std::shared_ptr<AdSignal> live = weak.lock())
+                                 live->schedule(start, referenceTime, generation);
+                         });
+    }
+    void schedule(double fragmentStart, double referenceTime, quint64 generation) {
         const std::lock_guard lock(mutex);
-        if (!handler || !scheduledFragments.insert(fragment.startTime()).second)
+        if (!handler || !scheduledFragments.insert(fragmentStart).second)
             return;
         handler->insertAdBreak(BuildSettings::current().adManifestURL,
-                               referenceTime + kAdBreakDelay);
+                               referenceTime + kAdBreakDelay, generation);
     }
     void cutOff() {
         const std::lock_guard lock(mutex);
@@ -372,6 +391,10 @@ void QVRPlayerManager::updateSelectedStream(const QList<IndexPath>& indexPaths) 
     }
     if (changed)
         main->applyStreamSelection(info, nullptr);
+    // A switch stalls the player, which then reports playable again. Nothing switched (the same
+    // choice, a refused one) means no new load state to wait for: the ticks go on now.
+    if (main->loadState() & MPMovieLoadStatePlayable)
+        setProgressTimerTo(true);
 }
 
 QString QVRPlayerManager::stringFromNSTimeInterval(double interval) {
@@ -464,6 +487,8 @@ void QVRPlayerManager::moviePlayerLoadStateDidChange(const Notification&) {
         tell([&](QVRPlayerDelegate& d) { d.playbackDidStallInPlayer(main); });
         setProgressTimerTo(false);
     }
+    if (hasPlayableBits(state) && m_adSignal && m_adSignal->unplaced)
+        walkAdSignal(std::exchange(m_adSignal->unplaced, nullptr));
 }
 
 void QVRPlayerManager::moviePlaybackStateDidChange(const Notification&) {
@@ -590,14 +615,24 @@ void QVRPlayerManager::fragmentListUpdated(const Notification& notification) {
                             .value<std::shared_ptr<PresentationStream>>();
     if (!main || !stream || stream->representations().empty() || !m_adSignal)
         return;
+    // Not playing (stopped for an ad, loading), the presentation has no time to place a break
+    // after: one placed at 0 + 30 s would be due at once. The walk waits until it plays again.
+    if (!mainPlayerHasPlayableLoadState()) {
+        m_adSignal->unplaced = stream;
+        return;
+    }
+    walkAdSignal(stream);
+}
+
+void QVRPlayerManager::walkAdSignal(const std::shared_ptr<PresentationStream>& stream) {
+    const MediaPlayer& main = m_internalMainPresentationPlayer;
     const std::shared_ptr<FragmentCursor> cursor =
         main->fragmentCursorForRepresentation(stream->representations().front(), 0, nullptr);
     if (!cursor)
         return;
     const std::weak_ptr<AdSignal> signal = m_adSignal;
     while (cursor->currentDescriptor()) {
-        const double reference =
-            mainPlayerHasPlayableLoadState() ? finiteOrZero(main->currentPlaybackTime()) : 0.0;
+        const double reference = finiteOrZero(main->currentPlaybackTime());
         main->fetchFragmentDataAtCursor(
             cursor, [signal, reference](const std::shared_ptr<StreamRepresentation>&,
                                         const FragmentDescriptor& fragment, const QByteArray&,
@@ -605,7 +640,7 @@ void QVRPlayerManager::fragmentListUpdated(const Notification& notification) {
                 if (error || fragment.startTime() + fragment.duration() < reference)
                     return;
                 if (const std::shared_ptr<AdSignal> live = signal.lock())
-                    live->insert(fragment, reference);
+                    AdSignal::insert(live, fragment, reference);
             });
         if (!cursor->advance(nullptr))
             break;

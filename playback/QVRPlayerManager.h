@@ -110,6 +110,7 @@ private:
     void mediaDescriptionReady(const Notification& notification);
     void adNotificationHandlerDidChangeStatus(const Notification& notification);
     void fragmentListUpdated(const Notification& notification);
+    void walkAdSignal(const std::shared_ptr<PresentationStream>& stream);
     void initTrackSelectionAndCaption();
     void loadCaptions(const std::shared_ptr<PresentationStream>& stream);
     void watchAdSignal(const std::shared_ptr<PresentationStream>& stream);

@@ -18,6 +18,11 @@ namespace {
 
 // Live manifests are re-read at least this far apart, whatever they ask for.
 constexpr double kMinimumRefreshInterval = 0.5;
+// Without a suggested presentation delay, live playback stays this many fragments behind.
+constexpr double kLiveDelayFragments = 3;
+// The decoder reports its position about ten times a second; a longer step is a seek landing.
+constexpr qint64 kLargestProgressStepMs = 2000;
+constexpr unsigned kPlayableBits = MPMovieLoadStatePlayable | MPMovieLoadStatePlaythroughOK;
 
 std::vector<std::shared_ptr<PresentationStream>> streamsOfType(const PresentationInfo& info,
                                                                quint32 type) {
@@ -62,6 +67,8 @@ StreamingMediaPlayerController::StreamingMediaPlayerController(const QUrl& conte
         [this](QMediaPlayer::Error error, const QString& text) { decoderFailed(error, text); });
     QObject::connect(m_player, &QMediaPlayer::tracksChanged, m_context.get(),
                      [this] { applyTracks(); });
+    QObject::connect(m_player, &QMediaPlayer::positionChanged, m_context.get(),
+                     [this](qint64 position) { decoderPositionChanged(position); });
     QObject::connect(m_sink, &QVideoSink::videoFrameChanged, m_context.get(),
                      [this](const QVideoFrame& frame) {
                          if (m_view)
@@ -113,6 +120,10 @@ void StreamingMediaPlayerController::reset() {
     m_textRepresentations.clear();
     m_info->assign(false, {});
     m_faulted = false;
+    m_decoderStopped = false;
+    m_progressFrom.reset();
+    m_playableLoadState = MPMovieLoadStatePlayable;
+    ++m_contentGeneration;
     m_pendingSeek.reset();
     m_decoderURL.clear();
     m_audioIndex = 0;
@@ -124,8 +135,15 @@ void StreamingMediaPlayerController::setContentURL(const QUrl& url) {
         return;
     reset();
     m_url = url;
-    if (!m_url.isEmpty())
+    // An unusable address is reported when playing is asked for.
+    if (hasUsableURL())
         loadManifest();
+}
+
+bool StreamingMediaPlayerController::hasUsableURL() const {
+    const QString scheme = m_url.scheme().toLower();
+    return m_url.isValid() && !m_url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
 void StreamingMediaPlayerController::loadManifest() {
@@ -280,6 +298,12 @@ void StreamingMediaPlayerController::startDecoder() {
     if (!m_sourceSet) {
         m_sourceSet = true;
         m_player->setSource(m_decoderURL);
+    } else if (m_decoderStopped) {
+        m_decoderStopped = false;
+        // The decoder goes back to its start; live means "now" instead, as at the first start.
+        if (isLive())
+            m_player->setPosition(qint64(std::llround(liveEdge() * 1000.0)));
+        m_progressFrom = m_player->position();
     }
     m_player->play();
 }
@@ -287,11 +311,34 @@ void StreamingMediaPlayerController::startDecoder() {
 void StreamingMediaPlayerController::play() {
     m_wantsPlay = true;
     m_stopped = false;
+    if (m_faulted)
+        return;
+    if (!hasUsableURL()) {
+        reportNoContent();
+        return;
+    }
     // Without a description yet, the decoder starts once the manifest is read.
-    if (m_faulted || !m_manifest)
+    if (!m_manifest)
         return;
     startDecoder();
     scheduleRefresh();
+}
+
+void StreamingMediaPlayerController::reportNoContent() {
+    // After play returns, as every other outcome of it.
+    const quint64 generation = m_contentGeneration;
+    QMetaObject::invokeMethod(
+        m_context.get(),
+        [this, generation] {
+            if (generation != m_contentGeneration)
+                return;
+            fault(mediaPlayerError(MediaPlayerErrorNoContent,
+                                   m_url.isEmpty()
+                                       ? QStringLiteral("The player has no content URL.")
+                                       : QStringLiteral("The content URL cannot be played."),
+                                   {{NSURLErrorFailingURLErrorKey, m_url}}));
+        },
+        Qt::QueuedConnection);
 }
 
 void StreamingMediaPlayerController::pause() {
@@ -309,11 +356,16 @@ void StreamingMediaPlayerController::stop() {
     m_stopped = true;
     if (m_refreshTimer)
         m_refreshTimer->invalidate();
-    if (m_sourceSet)
+    if (m_sourceSet) {
         m_player->stop();
+        m_decoderStopped = true;
+    }
+    m_progressFrom.reset();
     // Always told, also when nothing played yet.
     m_playbackState = MPMoviePlaybackStateStopped;
     post(MPMoviePlayerPlaybackStateDidChangeNotification);
+    // Nothing is loaded to play until it plays again.
+    setLoadState(MPMovieLoadStateUnknown);
 }
 
 bool StreamingMediaPlayerController::decoderReady() const {
@@ -332,9 +384,25 @@ bool StreamingMediaPlayerController::decoderReady() const {
 double StreamingMediaPlayerController::liveEdge() const {
     const double delay = m_manifest->suggestedPresentationDelay >= 0
                              ? m_manifest->suggestedPresentationDelay
-                             : 2 * m_manifest->maxSegmentDuration;
+                             : kLiveDelayFragments * longestFragment();
     return Clock::now() - double(m_manifest->availabilityStartTime.toMSecsSinceEpoch()) / 1000.0 -
            delay;
+}
+
+double StreamingMediaPlayerController::longestFragment() const {
+    if (m_manifest->maxSegmentDuration > 0)
+        return m_manifest->maxSegmentDuration;
+    double longest = 0;
+    for (const auto& stream : m_info->streams()) {
+        if (stream->type() == MediaStreamTypeText)
+            continue;
+        for (const auto& representation : stream->representations()) {
+            const std::shared_ptr<const FragmentList> fragments = representation->fragments();
+            if (!fragments->empty())
+                longest = std::max(longest, fragments->back().duration());
+        }
+    }
+    return longest;
 }
 
 double StreamingMediaPlayerController::currentPlaybackTime() const {
@@ -343,8 +411,9 @@ double StreamingMediaPlayerController::currentPlaybackTime() const {
     // Live, the decoder's position is already on the manifest's time line (the media's own
     // times); on demand it counts from the start of the period.
     if (isLive())
-        return m_sourceSet && decoderReady() ? double(m_player->position()) / 1000.0
-                                             : std::max(0.0, liveEdge());
+        return m_sourceSet && !m_decoderStopped && decoderReady()
+                   ? double(m_player->position()) / 1000.0
+                   : std::max(0.0, liveEdge());
     if (m_pendingSeek)
         return *m_pendingSeek;
     return m_manifest->periodStart + double(m_player->position()) / 1000.0;
@@ -493,23 +562,49 @@ bool StreamingMediaPlayerController::applyStreamSelection(
         video[i]->setSelected(int(i) == m_videoIndex);
     for (const auto& text : streamsOfType(*m_info, MediaStreamTypeText))
         text->setSelected(false);
-    applyTracks();
+    // The decoder switches on the fly without a word: playing stalls until it moves on.
+    if (applyTracks() && (m_loadState & kPlayableBits))
+        stallUntilProgress();
     if (!ok)
         return fail(MediaPlayerErrorInvalidStreamSelection,
                     QStringLiteral("No audio stream is selected; the current one keeps playing."));
     return true;
 }
 
-void StreamingMediaPlayerController::applyTracks() {
+bool StreamingMediaPlayerController::applyTracks() {
     if (!m_sourceSet)
-        return;
+        return false;
+    bool switched = false;
     // The decoder lists the tracks in manifest order.
     if (m_audioIndex < int(m_player->audioTracks().size()) &&
-        m_player->activeAudioTrack() != m_audioIndex)
+        m_player->activeAudioTrack() != m_audioIndex) {
         m_player->setActiveAudioTrack(m_audioIndex);
+        switched = true;
+    }
     if (m_videoIndex < int(m_player->videoTracks().size()) &&
-        m_player->activeVideoTrack() != m_videoIndex)
+        m_player->activeVideoTrack() != m_videoIndex) {
         m_player->setActiveVideoTrack(m_videoIndex);
+        switched = true;
+    }
+    return switched;
+}
+
+void StreamingMediaPlayerController::stallUntilProgress() {
+    m_progressFrom = m_player->position();
+    setLoadState(MPMovieLoadStateStalled);
+}
+
+void StreamingMediaPlayerController::decoderPositionChanged(qint64 position) {
+    if (!m_progressFrom || m_faulted || m_stopped ||
+        m_player->playbackState() != QMediaPlayer::PlayingState)
+        return;
+    const qint64 step = position - *m_progressFrom;
+    if (step <= 0 || step > kLargestProgressStepMs) {
+        m_progressFrom = position;
+        return;
+    }
+    m_progressFrom.reset();
+    setLoadState(m_playableLoadState);
 }
 
 void StreamingMediaPlayerController::post(const QString& name, const QVariantMap& userInfo) const {
@@ -518,6 +613,8 @@ void StreamingMediaPlayerController::post(const QString& name, const QVariantMap
 }
 
 void StreamingMediaPlayerController::setLoadState(unsigned state) {
+    if (state & kPlayableBits)
+        m_playableLoadState = state & kPlayableBits;
     if (state == m_loadState)
         return;
     m_loadState = state;
@@ -561,11 +658,14 @@ void StreamingMediaPlayerController::mediaStatusChanged(QMediaPlayer::MediaStatu
         seekDecoder(target);
     }
     applyTracks();
-    // Loaded only says the decoder read the manifest: data to play comes with buffering.
-    if (status == QMediaPlayer::BufferedMedia)
-        setLoadState(MPMovieLoadStatePlayable | MPMovieLoadStatePlaythroughOK);
-    else if (status == QMediaPlayer::BufferingMedia)
-        setLoadState(MPMovieLoadStatePlayable);
+    // Loaded only says the decoder read the manifest: data to play comes with buffering. A
+    // stopped player has nothing loaded to play, whatever the decoder says.
+    if (m_stopped ||
+        (status != QMediaPlayer::BufferedMedia && status != QMediaPlayer::BufferingMedia))
+        return;
+    m_progressFrom.reset();
+    setLoadState(status == QMediaPlayer::BufferedMedia ? kPlayableBits
+                                                       : unsigned(MPMovieLoadStatePlayable));
 }
 
 void StreamingMediaPlayerController::decoderStateChanged(QMediaPlayer::PlaybackState state) {

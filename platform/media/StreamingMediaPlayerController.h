@@ -78,10 +78,17 @@ private:
     void mediaStatusChanged(QMediaPlayer::MediaStatus status);
     void decoderStateChanged(QMediaPlayer::PlaybackState state);
     void decoderFailed(QMediaPlayer::Error error, const QString& text);
-    void applyTracks();
+    void decoderPositionChanged(qint64 position);
+    // Stalled until the decoder shows it plays on; then playable as before.
+    void stallUntilProgress();
+    void reportNoContent();
+    // True when the decoder switched a track.
+    bool applyTracks();
     bool decoderReady() const;
     bool isLive() const { return m_manifest && m_manifest->dynamic; }
     double liveEdge() const;
+    double longestFragment() const;
+    bool hasUsableURL() const;
     bool writeDecoderManifest(const QByteArray& body);
     bool isOwnRepresentation(const StreamRepresentation* representation) const;
 
@@ -109,6 +116,14 @@ private:
     bool m_stopped = false;
     bool m_sourceSet = false;
     bool m_faulted = false;
+    // The decoder was stopped: the next play starts anew (live: at the live edge).
+    bool m_decoderStopped = false;
+    // After a track switch or a stop: the decoder position that playing moves on from.
+    std::optional<qint64> m_progressFrom;
+    // The playable bits last reported: what playing on reports again.
+    unsigned m_playableLoadState = MPMovieLoadStatePlayable;
+    // Bumped by every new content URL; a queued report for an older one is void.
+    quint64 m_contentGeneration = 0;
     std::optional<double> m_pendingSeek;
     int m_audioIndex = 0;
     int m_videoIndex = 0;

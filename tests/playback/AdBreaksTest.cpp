@@ -131,13 +131,16 @@ TEST_F(AdBreaksTest, TwoDueBreaksPlayBackToBackWithOneStop) {
 
 TEST_F(AdBreaksTest, OneDueBreakNeverStartsTwoAds) {
     handler()->insertAdBreak(kAd, 10);
+    handler()->insertAdBreak(kAd, 15);
     main->setTime(20);
     EXPECT_TRUE(handler()->checkAdBreakAvailability());
-    EXPECT_TRUE(handler()->isAdPlaying());
+    // Queued, not started: the ad plays from its start on.
+    EXPECT_FALSE(handler()->isAdPlaying());
     EXPECT_FALSE(handler()->checkAdBreakAvailability());
     QCoreApplication::processEvents();
     EXPECT_EQ(players.created().size(), 1u);
     EXPECT_EQ(statuses, QStringList({"Playing"}));
+    EXPECT_TRUE(handler()->isAdPlaying());
 }
 
 TEST_F(AdBreaksTest, LaterBreaksPlayAfterTheFirstAdsEnded) {
@@ -192,6 +195,63 @@ TEST_F(AdBreaksTest, AResetCancelsAnAdThatWasAboutToStart) {
     EXPECT_TRUE(players.created().empty());
     EXPECT_TRUE(statuses.isEmpty());
     EXPECT_FALSE(handler()->isAdPlaying());
+}
+
+TEST_F(AdBreaksTest, AStopBeforeTheQueuedAdStartStopsTheMainPresentation) {
+    handler()->insertAdBreak(kAd, 10);
+    main->setTime(20);
+    ASSERT_TRUE(handler()->checkAdBreakAvailability());
+    manager.preparePlayer(nullptr, QVRPlayerActionStop);
+    EXPECT_EQ(main->calls(), QStringList({"stop"}));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(players.created().empty());
+    EXPECT_TRUE(statuses.isEmpty());
+    EXPECT_FALSE(handler()->isAdPlaying());
+    EXPECT_TRUE(manager.isStopped());
+}
+
+TEST_F(AdBreaksTest, AStopAnsweringTheAdStartLeavesTheAdStopped) {
+    delegate.onCall = [this](const QString& call) {
+        if (call.startsWith("didChangeAdPlaybackStatus NO"))
+            manager.preparePlayer(nullptr, QVRPlayerActionStop);
+    };
+    handler()->insertAdBreak(kAd, 10);
+    tick(20);
+    ASSERT_EQ(players.created().size(), 1u);
+    EXPECT_EQ(adPlayer(0)->callCount("play"), 0);
+    EXPECT_FALSE(handler()->isAdPlaying());
+    EXPECT_FALSE(handler()->hasCheckTimer());
+    // Its late end is not heard: nothing resumes the stopped playback.
+    adPlayer(0)->postFinished(MPMovieFinishReasonUserExited);
+    EXPECT_EQ(statuses, QStringList({"Playing"}));
+    EXPECT_EQ(main->callCount("play"), 0);
+    EXPECT_TRUE(manager.isStopped());
+}
+
+TEST_F(AdBreaksTest, AnAdThatFailsInsidePlayEndsAtOnce) {
+    players.setOnCreate([](FakeMediaPlayerController& ad) {
+        ad.setPlayFailsWith(Error(MediaPlayerErrorDomain, MediaPlayerErrorNoContent));
+    });
+    handler()->insertAdBreak(kAd, 10);
+    tick(20);
+    ASSERT_EQ(players.created().size(), 1u);
+    EXPECT_EQ(statuses, QStringList({"Playing", "Stop"}));
+    EXPECT_FALSE(handler()->isAdPlaying());
+    EXPECT_EQ(main->callCount("play"), 1);
+
+    // The scheduler goes on: the next break plays.
+    players.setOnCreate({});
+    handler()->insertAdBreak(kAd, 30);
+    tick(30);
+    ASSERT_EQ(players.created().size(), 2u);
+    EXPECT_EQ(adPlayer(1)->callCount("play"), 1);
+    EXPECT_TRUE(handler()->isAdPlaying());
+}
+
+TEST_F(AdBreaksTest, BreaksWithoutAnAdURLAreNotQueued) {
+    handler()->insertAdBreak(QString(), 10);
+    EXPECT_TRUE(handler()->adBreaks().empty());
+    EXPECT_FALSE(handler()->hasCheckTimer());
 }
 
 TEST_F(AdBreaksTest, InsertsFromAWorkerThreadReachTheListOnTheMainThread) {
@@ -275,11 +335,59 @@ TEST_F(AdSignalTest, EndedFragmentsFailedFetchesAndUnplayableTimes) {
     deliver();
     EXPECT_TRUE(breakTimes().empty());
 
-    // Without a playable load state the reference time is 0.
+    // Not playable, there is no time to place a break after: the walk waits until the player
+    // plays again, and the signal is placed after the time it plays at then.
     main->setLoadState(MPMovieLoadStateStalled, false);
     signal(400, 30);
+    EXPECT_EQ(main->pendingFetchCount(), 0);
     deliver();
-    EXPECT_EQ(breakTimes(), std::vector<double>({30.0, 30.0}));
+    EXPECT_TRUE(breakTimes().empty());
+    main->setTime(410);
+    main->setLoadState(MPMovieLoadStatePlayable);
+    deliver();
+    EXPECT_EQ(breakTimes(), std::vector<double>({440.0}));
+}
+
+TEST_F(AdSignalTest, WithoutAnAdURLTheChannelPlaysOn) {
+    BuildSettings settings = TestSettings::defaults();
+    settings.adManifestURL.clear();
+    BuildSettings::setCurrent(settings);
+    describe(true);
+    main->setLoadState(MPMovieLoadStatePlayable, false);
+    main->setTime(101);
+    signal(100, 30);
+    deliver();
+    EXPECT_TRUE(breakTimes().empty());
+    EXPECT_FALSE(handler()->hasCheckTimer());
+    tick(200);
+    EXPECT_TRUE(statuses.isEmpty());
+    EXPECT_TRUE(main->calls().filter("stop").isEmpty());
+    BuildSettings::setCurrent(TestSettings::defaults());
+}
+
+TEST_F(AdSignalTest, AFragmentThatArrivedBeforeAResetAddsNoBreakAfterIt) {
+    const std::pair<const char*, std::function<void()>> resets[] = {
+        {"Stop", [this] { manager.preparePlayer(nullptr, QVRPlayerActionStop); }},
+        {"resetPlayer", [this] { manager.resetPlayer(); }},
+    };
+    for (const auto& [name, reset] : resets) {
+        SCOPED_TRACE(name);
+        manager.resetPlayer();
+        handler()->resetAdNotificationHandler();
+        main = std::make_shared<FakeMediaPlayerController>();
+        main->setFollowsCommands(false);
+        manager.preparePlayer(main, QVRPlayerActionStart);
+        describe(true);
+        main->setLoadState(MPMovieLoadStatePlayable, false);
+        main->setTime(101);
+        signal(100, 30);
+        // The completion has run on its worker, its result not yet on the main thread.
+        ASSERT_EQ(main->releaseFetches(), 1);
+        reset();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(breakTimes().empty());
+        EXPECT_FALSE(handler()->hasCheckTimer());
+    }
 }
 
 TEST_F(AdSignalTest, OnDemandAndResetPlayersAreNotWatched) {
@@ -292,6 +400,7 @@ TEST_F(AdSignalTest, OnDemandAndResetPlayersAreNotWatched) {
     main->setFollowsCommands(false);
     manager.preparePlayer(main, QVRPlayerActionStart);
     describe(true);
+    main->setLoadState(MPMovieLoadStatePlayable, false);
     signal(10, 30);
     ASSERT_EQ(main->pendingFetchCount(), 1);
     // A completion after the reset schedules nothing.

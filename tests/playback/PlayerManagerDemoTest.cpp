@@ -57,6 +57,12 @@ protected:
         return delegate.times.isEmpty() ? -1 : delegate.times.last().value("cur").toDouble();
     }
 
+    // Progress ticks arrive again (a seek's report has no "max") past the given time.
+    bool ticksGoOnPast(double time) const {
+        return !delegate.times.isEmpty() && delegate.times.last().contains("max") &&
+               reportedTime() > time;
+    }
+
     std::shared_ptr<PresentationStream> audio(int index) const {
         int seen = 0;
         for (const auto& stream : player->presentationInfo()->streams()) {
@@ -122,12 +128,31 @@ TEST_F(PlayerManagerDemo, AnEpisodePlaysWithItsCaptionsAndAudioSwitches) {
     const double switchedAt = player->currentPlaybackTime();
     ASSERT_TRUE(waitFor([&] { return player->currentPlaybackTime() > switchedAt + 2; }, 20000));
     EXPECT_EQ(player->playbackState(), MPMoviePlaybackStatePlaying);
+    // The progress ticks that the switch held back go on.
+    ASSERT_TRUE(waitFor([&] { return ticksGoOnPast(switchedAt + 1); }, 10000));
+    EXPECT_TRUE(manager.isProgressTimerRunning());
     EXPECT_TRUE(delegate.errors.isEmpty());
     EXPECT_FALSE(delegate.calls.contains("playbackFinishedInPlayer(M)"));
 }
 
+TEST_F(PlayerManagerDemo, AnItemWithoutAStreamURLFinishesWithAnError) {
+    start();
+    manager.setResource(std::make_shared<QVREpisode>());
+    play();
+    EXPECT_FALSE(manager.isStopped());
+    ASSERT_TRUE(
+        waitFor([&] { return delegate.calls.contains("playbackFinishedInPlayer(M)"); }, 5000));
+    EXPECT_EQ(delegate.calls.mid(delegate.calls.size() - 2),
+              QStringList({"didReceiveError(M)", "playbackFinishedInPlayer(M)"}));
+    ASSERT_EQ(delegate.errors.size(), 1);
+    EXPECT_EQ(delegate.errors[0].domain(), MediaPlayerErrorDomain);
+    EXPECT_EQ(delegate.errors[0].code(), MediaPlayerErrorNoContent);
+    EXPECT_TRUE(manager.isStopped());
+}
+
 TEST_F(PlayerManagerDemo, TheLiveAdSignalPlaysTheAdAndTheChannelResumes) {
-    start(8);
+    // Signals further apart than an ad lasts, so the channel plays between the breaks.
+    start(20);
     auto channel = std::make_shared<QVRChannel>();
     channel->setChannelID("1");
     channel->setLiveStreamUrlPremium(service->baseURL() + "/media/live/1/manifest.mpd");
@@ -145,8 +170,8 @@ TEST_F(PlayerManagerDemo, TheLiveAdSignalPlaysTheAdAndTheChannelResumes) {
     ASSERT_TRUE(
         waitFor([&] { return delegate.calls.contains("didFinishLoadingPlayer(M)"); }, 30000));
     ASSERT_TRUE(player->presentationInfo()->isLive());
-    // The signal arrives every few seconds; its break starts 30 s after the live time it was seen.
-    ASSERT_TRUE(waitFor([&] { return !statuses.isEmpty(); }, 60000));
+    // Its break starts 30 s after the live time the signal was seen at.
+    ASSERT_TRUE(waitFor([&] { return !statuses.isEmpty(); }, 70000));
     EXPECT_EQ(statuses.first(), "Playing");
     const MediaPlayer ad = manager.adNotificationHandler()->adPresentationPlayer();
     ASSERT_TRUE(ad);
@@ -159,4 +184,11 @@ TEST_F(PlayerManagerDemo, TheLiveAdSignalPlaysTheAdAndTheChannelResumes) {
     ASSERT_TRUE(
         waitFor([&] { return delegate.calls.contains("playbackDidResumeInPlayer(M)"); }, 30000));
     EXPECT_TRUE(delegate.errors.isEmpty());
+
+    // The ticks go on from the live edge, within one fragment (8 s) of it.
+    delegate.times.clear();
+    ASSERT_TRUE(waitFor([&] { return ticksGoOnPast(0); }, 20000));
+    EXPECT_TRUE(manager.isProgressTimerRunning());
+    const double edge = DemoMedia::liveEdge(player->contentURL());
+    EXPECT_NEAR(reportedTime(), edge, 8);
 }

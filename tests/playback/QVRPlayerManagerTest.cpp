@@ -607,6 +607,22 @@ TEST_F(PlayerManagerTest, AudioSelection) {
     // The same choice again changes no flag and applies nothing.
     manager.selectTracksFromArray({IndexPath::indexPathForRow(1, 0)});
     EXPECT_EQ(main->callCount("applyStreamSelection"), 1);
+    // With nothing switched the player reports no new load state: a playable one keeps ticking.
+    main->setLoadState(MPMovieLoadStatePlayable, false);
+    manager.selectTracksFromArray({IndexPath::indexPathForRow(1, 0)});
+    EXPECT_TRUE(manager.isProgressTimerRunning());
+    // A switch the player refuses leaves it playable too.
+    main->setStreamSelectionResult(false, Error(MediaPlayerErrorDomain, 7));
+    manager.selectTracksFromArray({IndexPath::indexPathForRow(0, 0)});
+    EXPECT_EQ(main->callCount("applyStreamSelection"), 2);
+    EXPECT_TRUE(manager.isProgressTimerRunning());
+    // One it takes stalls it (as the real player does) and the ticks wait for it to go on.
+    main->setStreamSelectionResult(true);
+    main->setLoadState(MPMovieLoadStateStalled, false);
+    manager.selectTracksFromArray({IndexPath::indexPathForRow(1, 0)});
+    EXPECT_FALSE(manager.isProgressTimerRunning());
+    main->setLoadState(MPMovieLoadStatePlayable);
+    EXPECT_TRUE(manager.isProgressTimerRunning());
 
     // A row past the list does nothing at all.
     delegate.calls.clear();

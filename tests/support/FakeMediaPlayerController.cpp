@@ -70,6 +70,10 @@ QWidget* FakeMediaPlayerController::view() {
 
 void FakeMediaPlayerController::play() {
     record(QStringLiteral("play"));
+    if (m_playError) {
+        postFinished(MPMovieFinishReasonPlaybackError, m_playError);
+        return;
+    }
     if (m_followsCommands)
         setPlaybackState(MPMoviePlaybackStatePlaying);
 }
@@ -84,9 +88,11 @@ void FakeMediaPlayerController::stop() {
     record(QStringLiteral("stop"));
     if (!m_followsCommands)
         return;
-    // Like the real player: stopping always says so, and never finishes.
+    // Like the real player: stopping always says so, never finishes, and leaves nothing loaded.
     m_playbackState = MPMoviePlaybackStateStopped;
     post(MPMoviePlayerPlaybackStateDidChangeNotification);
+    if (m_loadState != MPMovieLoadStateUnknown)
+        setLoadState(MPMovieLoadStateUnknown);
 }
 
 void FakeMediaPlayerController::setCurrentPlaybackTime(double time) {

@@ -57,8 +57,12 @@ public:
     void setTime(double time) { m_time = time; }
     void setDuration(double duration) { m_duration = duration; }
     void setPlayableDuration(double playable) { m_playable = playable; }
-    // Does play/pause/stop move the playback state (and post it)? Off: only recorded.
+    // Does play/pause/stop move the playback and load states (and post them)? Off: only
+    // recorded.
     void setFollowsCommands(bool follows) { m_followsCommands = follows; }
+    // From now on play() finishes the playback at once with this error (reason 1), before it
+    // returns; a null error makes it play again.
+    void setPlayFailsWith(const Error& error) { m_playError = error; }
 
     // --- description and notifications
     // Fills the presentation info (the same object stays) without telling anyone.
@@ -112,6 +116,7 @@ private:
     unsigned m_loadState = MPMovieLoadStateUnknown;
     int m_playbackState = MPMoviePlaybackStateStopped;
     bool m_followsCommands = true;
+    Error m_playError;
     std::shared_ptr<PresentationInfo> m_info = std::make_shared<PresentationInfo>();
     QStringList m_calls;
     Error m_cursorError;

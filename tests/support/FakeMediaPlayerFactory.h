@@ -2,6 +2,7 @@
 
 #include "tests/support/FakeMediaPlayerController.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,7 +20,12 @@ public:
     }
     // The latest one, or null.
     std::shared_ptr<FakeMediaPlayerController> last() const;
+    // Runs on every double made from now on, before it is handed out.
+    void setOnCreate(std::function<void(FakeMediaPlayerController&)> prepare) {
+        m_prepare = std::move(prepare);
+    }
 
 private:
     std::vector<std::shared_ptr<FakeMediaPlayerController>> m_created;
+    std::function<void(FakeMediaPlayerController&)> m_prepare;
 };

@@ -1,3 +1,4 @@
+#include "platform/foundation/Clock.h"
 #include "platform/media/StreamingMediaPlayerController.h"
 #include "platform/media/VideoView.h"
 #include "tools/demo-service/DemoService.h"
@@ -27,6 +28,20 @@ QString finishError(const NotificationLog& log) {
                             .value(MPMoviePlayerPlaybackDidFinishErrorUserInfoKey)
                             .value<Error>();
     return log.names.join(u' ') + u' ' + error.localizedDescription();
+}
+
+// The load states told from the nth notification on.
+QList<unsigned> loadStatesFrom(const NotificationLog& log, int from) {
+    QList<unsigned> states;
+    for (int i = from; i < log.names.size(); ++i) {
+        if (log.names[i] == MPMoviePlayerLoadStateDidChangeNotification)
+            states << log.loadStates[i];
+    }
+    return states;
+}
+
+bool isPlayable(const MediaPlayerController& player) {
+    return player.loadState() & MPMovieLoadStatePlayable;
 }
 
 bool hasPicture(const QImage& image) {
@@ -99,8 +114,14 @@ TEST_F(DemoPlayback, PlaysTheEpisodeSeeksAndSwitchesToTheSecondAudioStream) {
     english->setSelected(false);
     german->setSelected(true);
     Error error;
+    const int beforeSwitch = int(log.names.size());
     ASSERT_TRUE(player->applyStreamSelection(player->presentationInfo(), &error));
+    // Playing stalls with the switch and is told to go on once the decoder does.
+    EXPECT_EQ(player->loadState(), MPMovieLoadStateStalled);
     const double switchedAt = player->currentPlaybackTime();
+    ASSERT_TRUE(waitFor([&] { return isPlayable(*player); }, 10000));
+    EXPECT_EQ(loadStatesFrom(log, beforeSwitch),
+              QList<unsigned>({MPMovieLoadStateStalled, player->loadState()}));
     ASSERT_TRUE(waitFor([&] { return player->currentPlaybackTime() > switchedAt + 2; }, 20000));
     EXPECT_EQ(static_cast<StreamingMediaPlayerController&>(*player).decoderAudioTrack(), 1);
     EXPECT_TRUE(german->isSelected());
@@ -108,9 +129,18 @@ TEST_F(DemoPlayback, PlaysTheEpisodeSeeksAndSwitchesToTheSecondAudioStream) {
     EXPECT_TRUE(streamOf(*player, MediaStreamTypeVideo)->isSelected());
     EXPECT_EQ(player->playbackState(), MPMoviePlaybackStatePlaying);
 
+    // Stopped, nothing is loaded to play; played again, it is told playable once more.
+    const int beforeStop = int(log.names.size());
     player->stop();
     spinEventLoop(200);
     EXPECT_EQ(player->playbackState(), MPMoviePlaybackStateStopped);
+    EXPECT_EQ(player->loadState(), MPMovieLoadStateUnknown);
+    EXPECT_EQ(loadStatesFrom(log, beforeStop), QList<unsigned>({MPMovieLoadStateUnknown}));
+    player->play();
+    ASSERT_TRUE(waitFor([&] { return isPlayable(*player); }, 10000));
+    EXPECT_EQ(loadStatesFrom(log, beforeStop).size(), 2);
+    ASSERT_TRUE(
+        waitFor([&] { return player->playbackState() == MPMoviePlaybackStatePlaying; }, 10000));
     EXPECT_EQ(log.count(MPMoviePlayerPlaybackDidFinishNotification), 0);
     EXPECT_EQ(log.count(PlayerFailureNotification), 0);
     EXPECT_EQ(log.offMainThread, 0);
@@ -222,6 +252,41 @@ TEST_F(DemoPlayback, TheLiveChannelPlaysOnItsTimeLine) {
     ASSERT_FALSE(subtitles->empty());
     const double edge = subtitles->back().startTime() + subtitles->back().duration();
     EXPECT_NEAR(player->currentPlaybackTime(), edge, 45);
+    EXPECT_EQ(log.count(MPMoviePlayerPlaybackDidFinishNotification), 0);
+    EXPECT_EQ(log.count(PlayerFailureNotification), 0);
+}
+
+TEST_F(DemoPlayback, TheLiveChannelResumesAtTheLiveEdgeAfterAStop) {
+    start();
+    const QUrl manifest = url(QStringLiteral("/media/live/ch-three/manifest.mpd"));
+    auto player = MediaPlayerController::initWithContentURL(manifest);
+    NotificationLog log(player.get(), player.get());
+    player->play();
+    ASSERT_TRUE(waitFor([&] { return isPlayable(*player); }, 30000))
+        << finishError(log).toStdString();
+    ASSERT_TRUE(
+        waitFor([&] { return player->playbackState() == MPMoviePlaybackStatePlaying; }, 20000));
+    const double first = player->currentPlaybackTime();
+    ASSERT_TRUE(waitFor([&] { return player->currentPlaybackTime() > first + 1; }, 20000));
+
+    const double stoppedAt = player->currentPlaybackTime();
+    const double stoppedClock = Clock::now();
+    const int beforeStop = int(log.names.size());
+    player->stop();
+    EXPECT_EQ(player->loadState(), MPMovieLoadStateUnknown);
+    // As after an ad: the channel went on meanwhile.
+    waitFor([&] { return Clock::now() > stoppedClock + 5; }, 10000);
+    player->play();
+    ASSERT_TRUE(waitFor([&] { return isPlayable(*player); }, 20000));
+    ASSERT_TRUE(
+        waitFor([&] { return player->playbackState() == MPMoviePlaybackStatePlaying; }, 20000));
+    const double resumed = player->currentPlaybackTime();
+    ASSERT_TRUE(waitFor([&] { return player->currentPlaybackTime() > resumed + 0.5; }, 20000));
+    const double edge = DemoMedia::liveEdge(manifest);
+    // Within one fragment (8 s) of the live edge, and nothing shown twice.
+    EXPECT_NEAR(player->currentPlaybackTime(), edge, 8);
+    EXPECT_GT(resumed, stoppedAt + 2);
+    EXPECT_EQ(loadStatesFrom(log, beforeStop).value(0, 99u), MPMovieLoadStateUnknown);
     EXPECT_EQ(log.count(MPMoviePlayerPlaybackDidFinishNotification), 0);
     EXPECT_EQ(log.count(PlayerFailureNotification), 0);
 }

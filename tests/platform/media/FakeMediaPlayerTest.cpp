@@ -106,13 +106,16 @@ TEST(FakeMediaPlayer, PostsLikeTheRealPlayer) {
         log.names,
         (QStringList{PresentationInfoReadyNotification, MPMoviePlayerLoadStateDidChangeNotification,
                      MPMoviePlayerPlaybackStateDidChangeNotification,
-                     MPMoviePlayerPlaybackStateDidChangeNotification, PlayerFailureNotification,
+                     MPMoviePlayerPlaybackStateDidChangeNotification,
+                     MPMoviePlayerLoadStateDidChangeNotification, PlayerFailureNotification,
                      MPMoviePlayerPlaybackDidFinishNotification}));
     EXPECT_EQ(log.loadStates[1], 5u);
     EXPECT_EQ(log.playbackStates[2], MPMoviePlaybackStatePlaying);
     EXPECT_EQ(log.playbackStates[3], MPMoviePlaybackStateStopped);
-    EXPECT_EQ(log.userInfos[5].value(MPMoviePlayerPlaybackDidFinishReasonUserInfoKey).toInt(), 1);
-    EXPECT_EQ(log.userInfos[5]
+    // Stopped, nothing stays loaded.
+    EXPECT_EQ(log.loadStates[4], MPMovieLoadStateUnknown);
+    EXPECT_EQ(log.userInfos[6].value(MPMoviePlayerPlaybackDidFinishReasonUserInfoKey).toInt(), 1);
+    EXPECT_EQ(log.userInfos[6]
                   .value(MPMoviePlayerPlaybackDidFinishErrorUserInfoKey)
                   .value<Error>()
                   .code(),
@@ -123,4 +126,10 @@ TEST(FakeMediaPlayer, PostsLikeTheRealPlayer) {
                   .value<std::shared_ptr<PresentationStream>>(),
               ads);
     EXPECT_EQ(ads->representations()[0]->fragments()->size(), 1u);
+
+    // A player that cannot start finishes inside play().
+    log.names.clear();
+    player.setPlayFailsWith(Error(MediaPlayerErrorDomain, MediaPlayerErrorNoContent));
+    player.play();
+    EXPECT_EQ(log.names, QStringList{MPMoviePlayerPlaybackDidFinishNotification});
 }

@@ -38,7 +38,7 @@ const QByteArray kEpisode = R"(<?xml version="1.0"?>
  </Period>
 </MPD>)";
 
-QByteArray liveManifest(double availabilityStart, int ads) {
+QByteArray liveManifest(double availabilityStart, int ads, const QString& attributes = {}) {
     QString timeline;
     for (int i = 0; i < ads; ++i)
         timeline += QStringLiteral(R"(<S t="%1" d="30"/>)").arg(100 + 60 * i);
@@ -46,13 +46,13 @@ QByteArray liveManifest(double availabilityStart, int ads) {
         QDateTime::fromSecsSinceEpoch(qint64(availabilityStart), Qt::UTC).toString(Qt::ISODate);
     return QStringLiteral(
                R"(<MPD type="dynamic" availabilityStartTime="%1" minimumUpdatePeriod="PT2S"
-        timeShiftBufferDepth="PT30S"><Period>
+        timeShiftBufferDepth="PT30S" %3><Period>
       <AdaptationSet id="0" contentType="video"><Representation id="v"><SegmentTemplate duration="8" media="v$Number$"/>
       </Representation></AdaptationSet>
       <AdaptationSet id="9" contentType="text" label="ads"><Representation id="ads">
         <SegmentTemplate media="ads/$Time$"><SegmentTimeline>%2</SegmentTimeline></SegmentTemplate>
       </Representation></AdaptationSet></Period></MPD>)")
-        .arg(start, timeline)
+        .arg(start, timeline, attributes)
         .toUtf8();
 }
 
@@ -177,6 +177,56 @@ TEST_F(StreamingMediaPlayer, AFaultPostsExactlyOneFinishWithItsError) {
         EXPECT_EQ(error.code(), c.code);
         EXPECT_EQ(notifications.offMainThread, 0);
     }
+}
+
+TEST_F(StreamingMediaPlayer, AnUnusableContentURLFinishesOncePlayIsCalled) {
+    const QString urls[] = {
+        QString(),
+        QStringLiteral("manifest.mpd"),
+        QStringLiteral("http://"),
+        QStringLiteral("ftp://127.0.0.1/manifest.mpd"),
+        QStringLiteral("file:///tmp/manifest.mpd"),
+        QStringLiteral("http://[::1/manifest.mpd"),
+    };
+    for (const QString& url : urls) {
+        for (const bool atInit : {true, false}) {
+            SCOPED_TRACE(url.toStdString() + (atInit ? " at init" : " set later"));
+            auto player = atInit ? MediaPlayerController::initWithContentURL(QUrl(url))
+                                 : MediaPlayerController::init();
+            if (!atInit)
+                player->setContentURL(QUrl(url));
+            NotificationLog notifications(player.get(), player.get());
+            spinEventLoop(20);
+            EXPECT_TRUE(notifications.names.isEmpty()) << "nothing before play";
+            player->play();
+            EXPECT_TRUE(notifications.names.isEmpty()) << "nothing inside play";
+            ASSERT_TRUE(waitFor([&] {
+                return notifications.count(MPMoviePlayerPlaybackDidFinishNotification) > 0;
+            }));
+            player->play();
+            spinEventLoop(20);
+            EXPECT_EQ(notifications.names, QStringList{MPMoviePlayerPlaybackDidFinishNotification});
+            const QVariantMap info = notifications.last(MPMoviePlayerPlaybackDidFinishNotification);
+            EXPECT_EQ(info.value(MPMoviePlayerPlaybackDidFinishReasonUserInfoKey).toInt(),
+                      MPMovieFinishReasonPlaybackError);
+            const Error error =
+                info.value(MPMoviePlayerPlaybackDidFinishErrorUserInfoKey).value<Error>();
+            EXPECT_EQ(error.domain(), MediaPlayerErrorDomain);
+            EXPECT_EQ(error.code(), MediaPlayerErrorNoContent);
+            EXPECT_EQ(notifications.offMainThread, 0);
+        }
+    }
+    EXPECT_EQ(server.requestCount(), 0);
+
+    // A usable URL given before the report runs plays instead.
+    auto player = MediaPlayerController::init();
+    NotificationLog notifications(player.get(), player.get());
+    player->play();
+    player->setContentURL(QUrl(server.baseURL() + QStringLiteral("/episode.mpd")));
+    ASSERT_TRUE(
+        waitFor([&] { return notifications.count(PresentationInfoReadyNotification) == 1; }));
+    spinEventLoop(50);
+    EXPECT_EQ(notifications.count(MPMoviePlayerPlaybackDidFinishNotification), 0);
 }
 
 TEST_F(StreamingMediaPlayer, MediaTheDecoderCannotReadIsOneFault) {
@@ -386,6 +436,29 @@ TEST_F(StreamingMediaPlayer, LiveManifestIsReReadAndAGrownTextListIsTold) {
     time.advance(10.0);
     spinEventLoop(100);
     EXPECT_EQ(server.requestCount(), requests);
+}
+
+TEST_F(StreamingMediaPlayer, ALivePresentationStandsBehindTheLiveEdgeByItsDelay) {
+    struct Case {
+        QString attributes;
+        double behind;
+    };
+    // The video fragments last 8 s; the ad signal's 30 s are not the media's.
+    const Case cases[] = {
+        {QStringLiteral(R"(suggestedPresentationDelay="PT10S" maxSegmentDuration="PT8S")"), 10},
+        {QStringLiteral(R"(maxSegmentDuration="PT6S")"), 18},
+        {QString(), 24},
+    };
+    ManualTimeSource time(1'767'225'600.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes.toStdString());
+        server.on(QStringLiteral("/live.mpd"),
+                  FixtureServer::Response::text(liveManifest(time.now() - 200, 3, c.attributes)));
+        auto player = openDescribed(server, log, holder, QStringLiteral("/live.mpd"));
+        EXPECT_DOUBLE_EQ(player->currentPlaybackTime(), 200 - c.behind);
+        time.advance(1.0);
+        EXPECT_DOUBLE_EQ(player->currentPlaybackTime(), 201 - c.behind);
+    }
 }
 
 TEST_F(StreamingMediaPlayer, ALiveReReadThatFailsKeepsTheLastDescription) {
