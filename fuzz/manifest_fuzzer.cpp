@@ -24,6 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     }
     DashManifest::withoutTextStreams(bytes, url);
-    TextFragment::document(bytes);
+    TextFragment::documents(bytes);
     return 0;
 }
