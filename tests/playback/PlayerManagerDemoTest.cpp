@@ -16,6 +16,8 @@
 #include "tests/support/TestSettings.h"
 #include "tests/support/Wait.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 // The session playing the demo streams through the real media layer, served in this process.
@@ -157,5 +159,36 @@ TEST_F(PlayerManagerDemo, TheLiveAdSignalPlaysTheAdAndTheChannelResumes) {
     EXPECT_GT(ad->currentPlaybackTime(), 9);
     ASSERT_TRUE(
         waitFor([&] { return delegate.calls.contains("playbackDidResumeInPlayer(M)"); }, 30000));
+    EXPECT_TRUE(delegate.errors.isEmpty());
+}
+
+TEST_F(PlayerManagerDemo, AChannelOnAirForAYearPlaysWithItsCaptionsAndAdSignal) {
+    start(2);
+    auto channel = std::make_shared<QVRChannel>();
+    channel->setChannelID("2");
+    channel->setLiveStreamUrlPremium(
+        service->baseURL() + QStringLiteral("/media/live/2/manifest.mpd?age=%1").arg(365 * 86400));
+    manager.setResource(channel);
+    QStringList statuses;
+    NotificationCenter::defaultCenter().addObserver(
+        this, AdNotificationHandlerDidChangeStatus, manager.adNotificationHandler(),
+        [&](const Notification& n) {
+            statuses << n.userInfo.value(AdPlaybackStatusKey).toString();
+        });
+    play();
+
+    ASSERT_TRUE(
+        waitFor([&] { return delegate.calls.contains("didFinishLoadingPlayer(M)"); }, 30000));
+    ASSERT_TRUE(player->presentationInfo()->isLive());
+    EXPECT_GT(player->currentPlaybackTime(), 365 * 86400.0);
+    EXPECT_EQ(manager.captionLanguages(), QStringList({"eng", "deu"}));
+    manager.toggleCaption();
+    manager.enableCaptionAtIndex(0);
+    static const QRegularExpression english(QStringLiteral(R"(^Caption \d+ \(eng\)$)"));
+    ASSERT_TRUE(waitFor([&] { return !delegate.captionTexts.filter(english).isEmpty(); }, 20000))
+        << delegate.captionTexts.join(" | ").toStdString();
+
+    ASSERT_TRUE(waitFor([&] { return !statuses.isEmpty(); }, 60000));
+    EXPECT_EQ(statuses.first(), "Playing");
     EXPECT_TRUE(delegate.errors.isEmpty());
 }
