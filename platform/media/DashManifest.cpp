@@ -127,6 +127,7 @@ private:
     std::optional<Failure> readTimeline(const xmlNode* timeline,
                                         DashManifest::SegmentTemplate& out);
     std::optional<Failure> readSegmentURLs(const xmlNode* list, std::vector<SegmentURL>& out);
+    std::optional<Failure> countEntry();
     std::optional<Failure> fragmentsFromTemplate(DashManifest::Representation& rep);
     std::optional<Failure> fragmentsFromDuration(DashManifest::Representation& rep);
     std::optional<Failure> fragmentsFromList(const SegmentInfo& info,
@@ -147,6 +148,7 @@ private:
     Bounds m_bounds;
     double m_periodLength = -1; // -1 when nobody says
     mutable qint64 m_totalFragments = 0;
+    qint64 m_entriesRead = 0; // timeline entries and segment URLs
 };
 
 QUrl resolveBase(const QUrl& base, const xmlNode* node) {
@@ -486,6 +488,8 @@ std::optional<Failure> Reader::readTimeline(const xmlNode* timeline,
         if (qint64(out.timeline.size()) >= m_limits.maxFragments)
             return Failure{MediaPlayerErrorManifestInvalid,
                            QStringLiteral("The segment timeline is too long.")};
+        if (auto failure = countEntry())
+            return failure;
         DashManifest::TimelineEntry entry;
         if (auto f = number(attribute(s, "t"), 0, qint64(1) << 60, entry.t, "S@t"))
             return f;
@@ -498,6 +502,14 @@ std::optional<Failure> Reader::readTimeline(const xmlNode* timeline,
             return f;
         out.timeline.push_back(entry);
     }
+    return std::nullopt;
+}
+
+std::optional<Failure> Reader::countEntry() {
+    // Outer segment information is read again for each representation: the reads count too.
+    if (++m_entriesRead > m_limits.maxTotalFragments)
+        return Failure{MediaPlayerErrorManifestInvalid,
+                       QStringLiteral("The manifest lists too many segments.")};
     return std::nullopt;
 }
 
@@ -518,6 +530,8 @@ std::optional<Failure> Reader::readSegmentURLs(const xmlNode* list, std::vector<
         if (qint64(out.size()) >= m_limits.maxFragments)
             return Failure{MediaPlayerErrorManifestInvalid,
                            QStringLiteral("The segment list is too long.")};
+        if (auto failure = countEntry())
+            return failure;
         SegmentURL url{attribute(node, "media"), std::nullopt};
         const QString range = attribute(node, "mediaRange");
         if (!range.isNull()) {

@@ -274,10 +274,7 @@ TEST(DashManifest, FragmentLists) {
         SCOPED_TRACE(c.what);
         const DashManifest manifest =
             readOK(mpd(QString::fromUtf8(c.attributes), QString::fromUtf8(c.adaptationSet)), c.now);
-        ASSERT_EQ(manifest.adaptationSets.size(), 1u);
-        ASSERT_EQ(manifest.adaptationSets.front().representations.size(), 1u);
-        EXPECT_EQ(urls(manifest.adaptationSets.front().representations.front().fragments),
-                  QString::fromUtf8(c.fragments));
+        EXPECT_EQ(urls(fragmentsOf(manifest)).toStdString(), c.fragments);
     }
 }
 
@@ -340,9 +337,11 @@ TEST(DashManifest, LiveWindowsOfLongRunningChannels) {
         SCOPED_TRACE(c.what);
         const FragmentList fragments =
             fragmentsOf(readOK(mpd(c.attributes, c.adaptationSet, c.periodAttributes), c.now));
-        ASSERT_EQ(fragments.size(), c.count);
-        EXPECT_EQ(urls({fragments.front()}), c.first);
-        EXPECT_EQ(urls({fragments.back()}), c.last);
+        EXPECT_EQ(fragments.size(), c.count);
+        if (fragments.empty())
+            continue;
+        EXPECT_EQ(urls({fragments.front()}).toStdString(), c.first.toStdString());
+        EXPECT_EQ(urls({fragments.back()}).toStdString(), c.last.toStdString());
     }
 }
 
@@ -386,7 +385,7 @@ TEST(DashManifest, DatesWithoutAZoneAreUTC) {
     tzset();
     EXPECT_EQ(manifest.availabilityStartTime.toSecsSinceEpoch(), qint64(kNewYear));
     EXPECT_EQ(manifest.publishTime.toMSecsSinceEpoch(), qint64(kNewYear) * 1000 + 40500);
-    EXPECT_EQ(urls(fragmentsOf(manifest)), QStringLiteral("30+10 http://media.test/shows/ep1/4"));
+    EXPECT_EQ(urls(fragmentsOf(manifest)).toStdString(), "30+10 http://media.test/shows/ep1/4");
     // With a zone it is that zone's time.
     const DashManifest zoned =
         readOK(mpd(QStringLiteral(R"(availabilityStartTime="2026-01-01T09:00:00+09:00")"),
@@ -505,6 +504,32 @@ TEST(DashManifest, BadInputIsRefused) {
         EXPECT_EQ(error.code(), c.code) << c.what;
         EXPECT_FALSE(error.localizedDescription().isEmpty()) << c.what;
     }
+}
+
+TEST(DashManifest, OuterSegmentInformationCountsForEachRepresentation) {
+    // Each representation reads the period's long timeline again, though a short period keeps
+    // one fragment of it.
+    QString timeline;
+    for (int i = 0; i < 200; ++i)
+        timeline += QStringLiteral(R"(<S t="%1" d="1"/>)").arg(i);
+    QString representations;
+    for (int i = 0; i < 10; ++i)
+        representations += QStringLiteral(R"(<Representation id="r%1"/>)").arg(i);
+    const QByteArray xml =
+        mpd(QStringLiteral(R"(mediaPresentationDuration="PT1S")"),
+            QStringLiteral(R"(<SegmentTemplate media="$Time$"><SegmentTimeline>%1</SegmentTimeline>
+                              </SegmentTemplate><AdaptationSet>%2</AdaptationSet>)")
+                .arg(timeline, representations));
+    DashManifest::Limits limits;
+    limits.maxTotalFragments = 1000;
+    Error error;
+    EXPECT_FALSE(DashManifest::read(xml, kURL, kNewYear, &error, limits).has_value());
+    EXPECT_EQ(error.code(), MediaPlayerErrorManifestInvalid);
+    limits.maxTotalFragments = 2000;
+    const std::optional<DashManifest> manifest =
+        DashManifest::read(xml, kURL, kNewYear, &error, limits);
+    ASSERT_TRUE(manifest.has_value());
+    EXPECT_EQ(manifest->adaptationSets[0].representations[9].fragments.size(), 1u);
 }
 
 TEST(DashManifest, Durations) {

@@ -3,6 +3,7 @@
 #include "platform/media/MediaPlayerErrors.h"
 #include "platform/media/TextFragment.h"
 
+#include "tests/platform/media/Mp4Boxes.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Wait.h"
@@ -17,74 +18,7 @@
 
 namespace {
 
-QByteArray box(const char* type, const QByteArray& payload) {
-    QByteArray out(4, '\0');
-    qToBigEndian<quint32>(quint32(8 + payload.size()), out.data());
-    return out + QByteArray(type, 4) + payload;
-}
-
-QByteArray largeBox(const char* type, const QByteArray& payload) {
-    QByteArray out(4, '\0');
-    qToBigEndian<quint32>(1, out.data());
-    out += QByteArray(type, 4);
-    QByteArray size(8, '\0');
-    qToBigEndian<quint64>(quint64(16 + payload.size()), size.data());
-    return out + size + payload;
-}
-
-QByteArray uint32(quint32 value) {
-    QByteArray out(4, '\0');
-    qToBigEndian<quint32>(value, out.data());
-    return out;
-}
-
-QByteArray fullBox(const char* type, quint32 flags, const QByteArray& fields) {
-    return box(type, uint32(flags) + fields);
-}
-
-// A 'moof' with one track fragment: its header flags and fields, then one run per entry.
-struct Run {
-    quint32 flags;
-    QByteArray fields; // after the sample count
-    quint32 count;
-};
-QByteArray moofWith(quint32 tfhdFlags, const QByteArray& tfhdFields, const std::vector<Run>& runs) {
-    QByteArray traf =
-        fullBox("tfhd", tfhdFlags, uint32(1) + tfhdFields) + fullBox("tfdt", 0, uint32(0));
-    for (const Run& run : runs)
-        traf += fullBox("trun", run.flags, uint32(run.count) + run.fields);
-    return box("moof", box("mfhd", QByteArray(8, '\0')) + box("traf", traf));
-}
-
-// Sample sizes in the run (flag 0x200), the data right after the 'moof' box header of the
-// 'mdat' that follows (flag 0x1: data offset from the 'moof').
-QByteArray sizedRun(const std::vector<QByteArray>& samples, bool withOffset,
-                    qint32 moofSizeHint = 0) {
-    QByteArray fields;
-    if (withOffset)
-        fields += uint32(quint32(moofSizeHint + 8));
-    for (const QByteArray& sample : samples)
-        fields += uint32(quint32(sample.size()));
-    return fields;
-}
-
-QByteArray joined(const std::vector<QByteArray>& parts) {
-    QByteArray out;
-    for (const QByteArray& part : parts)
-        out += part;
-    return out;
-}
-
-// A segment of samples in one 'mdat', sizes in the run and the data offset set, as packagers
-// write them.
-QByteArray packaged(const std::vector<QByteArray>& samples) {
-    const auto moof = [&](qint32 size) {
-        return moofWith(0x020000, {},
-                        {{0x000201, sizedRun(samples, true, size), quint32(samples.size())}});
-    };
-    const qint32 size = qint32(moof(0).size());
-    return box("styp", "msdh") + moof(size) + box("mdat", joined(samples));
-}
+using namespace Mp4Boxes;
 
 const QByteArray kTTML =
     "<tt xmlns=\"http://www.w3.org/ns/ttml\"><body><div><p>Hi</p></div></body></tt>";
@@ -98,25 +32,34 @@ QByteArray document(int n) {
 
 TEST(TextFragment, DocumentsOfASegment) {
     using Documents = std::vector<QByteArray>;
-    const QByteArray moof = box("moof", box("mfhd", QByteArray(8, '\0')));
+    const QByteArray bare = box("moof", box("mfhd", QByteArray(8, '\0')));
     const Documents three = {document(1), document(2), document(3)};
     // Sizes from the track fragment's default, data from the start of the 'mdat'.
-    const QByteArray sameSize =
-        moofWith(0x000010, uint32(quint32(document(1).size())), {{0, {}, 2}}) +
-        box("mdat", document(1) + document(2));
+    const QByteArray sameSize = moof(0x000010, uint32(quint32(document(1).size())), {{0, 2, {}}}) +
+                                box("mdat", document(1) + document(2));
     // Two runs without offsets: the second follows the first.
-    const QByteArray twoRuns = moofWith(0, {},
-                                        {{0x000200, sizedRun({three[0]}, false), 1},
-                                         {0x000200, sizedRun({three[1], three[2]}, false), 2}}) +
-                               box("mdat", joined(three));
-    // Sizes of other fields in between: duration and flags per sample.
+    const QByteArray twoRuns =
+        moof(0, {},
+             {{0x000200, 1, sizes({three[0]})}, {0x000200, 2, sizes({three[1], three[2]})}}) +
+        box("mdat", joined(three));
+    // Sizes among other fields: duration and flags per sample.
     QByteArray wide;
     for (const QByteArray& sample : three)
         wide += uint32(1000) + uint32(quint32(sample.size())) + uint32(0);
-    const QByteArray wideRun = moofWith(0, {}, {{0x000700, wide, 3}}) + box("mdat", joined(three));
+    const QByteArray wideRun = moof(0, {}, {{0x000700, 3, wide}}) + box("mdat", joined(three));
     const QByteArray tooMany =
-        moofWith(0, {}, {{0x000200, sizedRun({kTTML, kTTML}, false), 2}}) + box("mdat", kTTML);
-    const QByteArray runCutShort = moofWith(0, {}, {{0x000200, uint32(5), 3}}) + box("mdat", kTTML);
+        moof(0, {}, {{0x000200, 2, sizes({kTTML, kTTML})}}) + box("mdat", kTTML);
+    // Data found from the track fragment's own base offset (from the start of the segment).
+    const auto withBase = [&](quint64 base) {
+        QByteArray field(8, '\0');
+        qToBigEndian<quint64>(base, field.data());
+        return moof(0x000001, field, {{0x000200, 2, sizes({three[0], three[1]})}});
+    };
+    const QByteArray based =
+        box("styp", "msdh") +
+        withBase(quint64(box("styp", "msdh").size() + withBase(0).size() + 8)) +
+        box("mdat", three[0] + three[1]);
+    const QByteArray runCutShort = moof(0, {}, {{0x000200, 3, uint32(5)}}) + box("mdat", kTTML);
     struct Case {
         const char* what;
         QByteArray data;
@@ -126,21 +69,22 @@ TEST(TextFragment, DocumentsOfASegment) {
         {"raw TTML stays as it is", kTTML, Documents{kTTML}},
         {"raw TTML with a byte order mark", "\xEF\xBB\xBF" + kTTML,
          Documents{"\xEF\xBB\xBF" + kTTML}},
-        {"stpp segment", box("styp", "msdhmsix") + moof + box("mdat", kTTML), Documents{kTTML}},
+        {"stpp segment", box("styp", "msdhmsix") + bare + box("mdat", kTTML), Documents{kTTML}},
         {"each media data box is a document",
-         moof + box("mdat", document(1)) + moof + box("mdat", document(2)),
+         bare + box("mdat", document(1)) + bare + box("mdat", document(2)),
          Documents{document(1), document(2)}},
-        {"each sample is a document", packaged(three), three},
+        {"each sample is a document", segment(three), three},
         {"samples of the default size", sameSize, Documents{document(1), document(2)}},
         {"runs one after the other", twoRuns, three},
         {"sizes among other sample fields", wideRun, three},
-        {"an empty sample carries nothing", packaged({document(1), {}, document(2)}),
+        {"a base data offset", based, Documents{three[0], three[1]}},
+        {"an empty sample carries nothing", segment({document(1), {}, document(2)}),
          Documents{document(1), document(2)}},
-        {"64-bit box size", moof + largeBox("mdat", kTTML), Documents{kTTML}},
-        {"size 0 runs to the end", moof + QByteArray("\0\0\0\0mdat", 8) + kTTML, Documents{kTTML}},
-        {"an empty media data box", moof + box("mdat", {}), Documents{}},
-        {"no media data", box("styp", "msdh") + moof, std::nullopt},
-        {"box larger than the data", moof + box("mdat", kTTML).left(20), std::nullopt},
+        {"64-bit box size", bare + largeBox("mdat", kTTML), Documents{kTTML}},
+        {"size 0 runs to the end", bare + QByteArray("\0\0\0\0mdat", 8) + kTTML, Documents{kTTML}},
+        {"an empty media data box", bare + box("mdat", {}), Documents{}},
+        {"no media data", box("styp", "msdh") + bare, std::nullopt},
+        {"box larger than the data", bare + box("mdat", kTTML).left(20), std::nullopt},
         {"box size below its header", QByteArray("\0\0\0\x04moof", 8), std::nullopt},
         {"samples beyond the media data", tooMany, std::nullopt},
         {"a run cut short", runCutShort, std::nullopt},
@@ -234,7 +178,7 @@ TEST(FragmentFetcher, FetchesAFewAtATimeAndDeliversOnAWorker) {
 TEST(FragmentFetcher, TextFetchesDeliverEachDocumentAndErrorsPassThrough) {
     FixtureServer server;
     server.on(QStringLiteral("/stpp"),
-              FixtureServer::Response::text(packaged({document(1), document(2), document(3)})));
+              FixtureServer::Response::text(segment({document(1), document(2), document(3)})));
     server.on(QStringLiteral("/broken"), FixtureServer::Response::text(box("moof", {})));
     server.on(QStringLiteral("/gone"), FixtureServer::Response::text("no", 404));
     server.on(QStringLiteral("/empty"),
