@@ -270,13 +270,13 @@ std::optional<Failure> Reader::readTimes(const xmlNode* mpd, const xmlNode* peri
         if (auto f = seconds(attribute(next, "start"), nextStart, "period start"))
             return f;
     }
+    // Without a duration a period ends where the next one starts, else with the presentation.
     if (manifest.periodDuration >= 0)
         m_periodLength = manifest.periodDuration;
     else if (nextStart >= manifest.periodStart)
         m_periodLength = nextStart - manifest.periodStart;
     else if (manifest.mediaPresentationDuration > 0)
         m_periodLength = std::max(0.0, manifest.mediaPresentationDuration - manifest.periodStart);
-    manifest.periodEnd = m_periodLength >= 0 ? manifest.periodStart + m_periodLength : -1;
 
     if (auto f = readDate(mpd, "availabilityStartTime", manifest.availabilityStartTime))
         return f;

@@ -82,14 +82,11 @@ public:
     double suggestedPresentationDelay = -1;
     double minBufferTime = 0;
     double maxSegmentDuration = 0;
-    QDateTime
-        availabilityStartTime; // UTC (also when written without a zone); invalid when not given
-    QDateTime publishTime;     // the same
+    // UTC, also when written without a zone; invalid when not given.
+    QDateTime availabilityStartTime;
+    QDateTime publishTime;
     double periodStart = 0;
     double periodDuration = -1; // -1 when not given
-    // The first period's end: by its duration, else the next period's start, else the
-    // presentation's end; -1 when nothing says.
-    double periodEnd = -1;
     std::vector<AdaptationSet> adaptationSets;
 
     // Reads a manifest fetched from `url`; `now` (seconds since 1970) places a live window.
