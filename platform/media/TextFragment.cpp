@@ -51,18 +51,11 @@ public:
         , m_at(from)
         , m_end(end) {}
 
-    bool read32(quint32& out) {
-        if (m_end - m_at < 4)
+    template <typename T> bool read(T& out) {
+        if (m_end - m_at < qint64(sizeof(T)))
             return false;
-        out = qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(m_data.constData() + m_at));
-        m_at += 4;
-        return true;
-    }
-    bool read64(quint64& out) {
-        if (m_end - m_at < 8)
-            return false;
-        out = qFromBigEndian<quint64>(reinterpret_cast<const uchar*>(m_data.constData() + m_at));
-        m_at += 8;
+        out = qFromBigEndian<T>(reinterpret_cast<const uchar*>(m_data.constData() + m_at));
+        m_at += qint64(sizeof(T));
         return true;
     }
     bool skip(qint64 bytes) {
@@ -86,12 +79,12 @@ std::optional<Failure> boxesIn(const QByteArray& data, qint64 begin, qint64 end,
     while (offset + 8 <= end) {
         FieldReader fields(data, offset, end);
         quint32 size32 = 0;
-        fields.read32(size32);
+        fields.read(size32);
         fields.skip(4);
         quint64 size = size32;
         qint64 header = 8;
         if (size == 1) {
-            if (!fields.read64(size))
+            if (!fields.read(size))
                 return QStringLiteral("A box header is cut short.");
             header = 16;
         } else if (size == 0) {
@@ -123,22 +116,22 @@ std::optional<Failure> readTrackFragmentHeader(const QByteArray& data, const Box
     FieldReader fields(data, tfhd.payload(), tfhd.end());
     quint32 versionAndFlags = 0;
     quint32 trackID = 0;
-    if (!fields.read32(versionAndFlags) || !fields.read32(trackID))
+    if (!fields.read(versionAndFlags) || !fields.read(trackID))
         return QStringLiteral("A track fragment header is cut short.");
     const quint32 flags = versionAndFlags & 0xffffff;
     quint64 base = 0;
     quint32 unused = 0;
     if (flags & kBaseDataOffset) {
-        if (!fields.read64(base) || base > quint64(data.size()))
+        if (!fields.read(base) || base > quint64(data.size()))
             return QStringLiteral("A track fragment's base data offset is out of range.");
         out.baseDataOffset = qint64(base);
     }
-    if (((flags & kSampleDescriptionIndex) && !fields.read32(unused)) ||
-        ((flags & kDefaultSampleDuration) && !fields.read32(unused)))
+    if (((flags & kSampleDescriptionIndex) && !fields.read(unused)) ||
+        ((flags & kDefaultSampleDuration) && !fields.read(unused)))
         return QStringLiteral("A track fragment header is cut short.");
     if (flags & kDefaultSampleSize) {
         quint32 size = 0;
-        if (!fields.read32(size))
+        if (!fields.read(size))
             return QStringLiteral("A track fragment header is cut short.");
         out.defaultSampleSize = size;
     }
@@ -153,12 +146,12 @@ std::optional<Failure> readTrackRun(const QByteArray& data, const Box& trun,
     FieldReader fields(data, trun.payload(), trun.end());
     quint32 versionAndFlags = 0;
     quint32 count = 0;
-    if (!fields.read32(versionAndFlags) || !fields.read32(count))
+    if (!fields.read(versionAndFlags) || !fields.read(count))
         return QStringLiteral("A track run is cut short.");
     const quint32 flags = versionAndFlags & 0xffffff;
     if (flags & kDataOffset) {
         quint32 offset = 0;
-        if (!fields.read32(offset))
+        if (!fields.read(offset))
             return QStringLiteral("A track run is cut short.");
         position = base + qint64(qint32(offset));
     }
@@ -183,7 +176,7 @@ std::optional<Failure> readTrackRun(const QByteArray& data, const Box& trun,
         return std::nullopt;
     for (quint32 i = 0; i < count; ++i) {
         quint32 size = header.defaultSampleSize.value_or(0);
-        if (!fields.skip(before) || (ownSizes && !fields.read32(size)) || !fields.skip(after))
+        if (!fields.skip(before) || (ownSizes && !fields.read(size)) || !fields.skip(after))
             return QStringLiteral("A track run is cut short.");
         out.push_back({position, qint64(size)});
         position += qint64(size);

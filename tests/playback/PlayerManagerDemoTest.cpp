@@ -59,6 +59,25 @@ protected:
         return delegate.times.isEmpty() ? -1 : delegate.times.last().value("cur").toDouble();
     }
 
+    // Plays live channel `id` (the query follows its manifest's path); the ad statuses are
+    // collected, `onStatus` runs after each.
+    void playChannel(const QString& id, const QString& query = {},
+                     std::function<void()> onStatus = {}) {
+        auto channel = std::make_shared<QVRChannel>();
+        channel->setChannelID(id);
+        channel->setLiveStreamUrlPremium(service->baseURL() + "/media/live/" + id +
+                                         "/manifest.mpd" + query);
+        manager.setResource(channel);
+        NotificationCenter::defaultCenter().addObserver(
+            this, AdNotificationHandlerDidChangeStatus, manager.adNotificationHandler(),
+            [this, onStatus](const Notification& n) {
+                statuses << n.userInfo.value(AdPlaybackStatusKey).toString();
+                if (onStatus)
+                    onStatus();
+            });
+        play();
+    }
+
     std::shared_ptr<PresentationStream> audio(int index) const {
         int seen = 0;
         for (const auto& stream : player->presentationInfo()->streams()) {
@@ -72,6 +91,7 @@ protected:
     QVRPlayerManager manager;
     RecordingDelegate delegate;
     MediaPlayer player;
+    QStringList statuses;
 };
 
 } // namespace
@@ -129,19 +149,10 @@ TEST_F(PlayerManagerDemo, AnEpisodePlaysWithItsCaptionsAndAudioSwitches) {
 
 TEST_F(PlayerManagerDemo, TheLiveAdSignalPlaysTheAdAndTheChannelResumes) {
     start(8);
-    auto channel = std::make_shared<QVRChannel>();
-    channel->setChannelID("1");
-    channel->setLiveStreamUrlPremium(service->baseURL() + "/media/live/1/manifest.mpd");
-    manager.setResource(channel);
-    QStringList statuses;
-    NotificationCenter::defaultCenter().addObserver(
-        this, AdNotificationHandlerDidChangeStatus, manager.adNotificationHandler(),
-        [&](const Notification& n) {
-            statuses << n.userInfo.value(AdPlaybackStatusKey).toString();
-            if (statuses.size() == 2)
-                delegate.calls.clear();
-        });
-    play();
+    playChannel("1", {}, [&] {
+        if (statuses.size() == 2)
+            delegate.calls.clear();
+    });
 
     ASSERT_TRUE(
         waitFor([&] { return delegate.calls.contains("didFinishLoadingPlayer(M)"); }, 30000));
@@ -164,18 +175,7 @@ TEST_F(PlayerManagerDemo, TheLiveAdSignalPlaysTheAdAndTheChannelResumes) {
 
 TEST_F(PlayerManagerDemo, AChannelOnAirForAYearPlaysWithItsCaptionsAndAdSignal) {
     start(2);
-    auto channel = std::make_shared<QVRChannel>();
-    channel->setChannelID("2");
-    channel->setLiveStreamUrlPremium(
-        service->baseURL() + QStringLiteral("/media/live/2/manifest.mpd?age=%1").arg(365 * 86400));
-    manager.setResource(channel);
-    QStringList statuses;
-    NotificationCenter::defaultCenter().addObserver(
-        this, AdNotificationHandlerDidChangeStatus, manager.adNotificationHandler(),
-        [&](const Notification& n) {
-            statuses << n.userInfo.value(AdPlaybackStatusKey).toString();
-        });
-    play();
+    playChannel("2", QStringLiteral("?age=%1").arg(365 * 86400));
 
     ASSERT_TRUE(
         waitFor([&] { return delegate.calls.contains("didFinishLoadingPlayer(M)"); }, 30000));
