@@ -106,6 +106,15 @@ const Box* firstOfType(const std::vector<Box>& boxes, const char* type) {
     return nullptr;
 }
 
+// A full box's flags, then its first field.
+bool readFlagsAnd(FieldReader& fields, quint32& flags, quint32& first) {
+    quint32 versionAndFlags = 0;
+    if (!fields.read(versionAndFlags) || !fields.read(first))
+        return false;
+    flags = versionAndFlags & 0xffffff;
+    return true;
+}
+
 struct TrackFragmentHeader {
     std::optional<qint64> baseDataOffset;
     std::optional<quint32> defaultSampleSize;
@@ -114,11 +123,10 @@ struct TrackFragmentHeader {
 std::optional<Failure> readTrackFragmentHeader(const QByteArray& data, const Box& tfhd,
                                                TrackFragmentHeader& out) {
     FieldReader fields(data, tfhd.payload(), tfhd.end());
-    quint32 versionAndFlags = 0;
+    quint32 flags = 0;
     quint32 trackID = 0;
-    if (!fields.read(versionAndFlags) || !fields.read(trackID))
+    if (!readFlagsAnd(fields, flags, trackID))
         return QStringLiteral("A track fragment header is cut short.");
-    const quint32 flags = versionAndFlags & 0xffffff;
     quint64 base = 0;
     quint32 unused = 0;
     if (flags & kBaseDataOffset) {
@@ -144,11 +152,10 @@ std::optional<Failure> readTrackRun(const QByteArray& data, const Box& trun,
                                     const TrackFragmentHeader& header, qint64 base,
                                     qint64& position, bool& known, std::vector<Range>& out) {
     FieldReader fields(data, trun.payload(), trun.end());
-    quint32 versionAndFlags = 0;
+    quint32 flags = 0;
     quint32 count = 0;
-    if (!fields.read(versionAndFlags) || !fields.read(count))
+    if (!readFlagsAnd(fields, flags, count))
         return QStringLiteral("A track run is cut short.");
-    const quint32 flags = versionAndFlags & 0xffffff;
     if (flags & kDataOffset) {
         quint32 offset = 0;
         if (!fields.read(offset))
