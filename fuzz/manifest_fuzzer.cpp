@@ -1,6 +1,7 @@
 #include "platform/media/DashManifest.h"
 #include "platform/media/TextFragment.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -17,6 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (const DashManifest::Representation& rep : set.representations) {
                 if (rep.fragments.size() > 100000)
                     __builtin_trap();
+                for (const FragmentDescriptor& fragment : rep.fragments) {
+                    if (!std::isfinite(fragment.startTime()) || !(fragment.duration() >= 0))
+                        __builtin_trap();
+                    if (fragment.byteRange() && fragment.byteRange()->length() <= 0)
+                        __builtin_trap();
+                }
                 StreamRepresentation::fourCharCode(rep.codecs);
             }
         }
@@ -24,6 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     }
     DashManifest::withoutTextStreams(bytes, url);
-    TextFragment::document(bytes);
+    // Every document is a part of the segment.
+    if (const auto documents = TextFragment::documents(bytes)) {
+        qsizetype total = 0;
+        for (const QByteArray& document : *documents)
+            total += document.size();
+        if (total > bytes.size())
+            __builtin_trap();
+    }
     return 0;
 }

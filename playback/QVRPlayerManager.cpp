@@ -12,6 +12,7 @@
 #include "playback/CaptionEntry.h"
 #include "playback/CaptionList.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QWidget>
 
@@ -39,13 +40,20 @@ bool hasPlayableBits(unsigned loadState) {
     return loadState & (MPMovieLoadStatePlayable | MPMovieLoadStatePlaythroughOK);
 }
 
+// A line-break element as encoders write it: <br/>, <br />, <br></br>, with attributes or a prefix.
+const QRegularExpression& lineBreak() {
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(<((?:[A-Za-z_][\w.-]*:)?br)(?:\s[^>]*?)?(?:/>|>\s*</\1\s*>))"));
+    return pattern;
+}
+
 // A fragment's TTML as text, or null for data that is not UTF-8.
 QString captionDocument(const QByteArray& data) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(data);
     if (decoder.hasError())
         return {};
-    return text.replace(QStringLiteral("<br />"), QStringLiteral("\n"));
+    return text.replace(lineBreak(), QStringLiteral("\n"));
 }
 
 bool isRunning(const std::shared_ptr<Timer>& timer) {

@@ -10,6 +10,7 @@
 #include <libxml/tree.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -67,6 +68,40 @@ QString textOf(const xmlNode* node) {
     return text;
 }
 
+// A time on a time line of ticks must stay well inside qint64.
+constexpr double kMaxTicks = 4e18;
+
+struct SegmentURL {
+    QString media;
+    std::optional<ByteRange> range;
+};
+
+// The segment information of a representation, merged from its period, its adaptation set and
+// its own: inner levels override outer ones attribute by attribute, element by element.
+struct SegmentInfo {
+    enum class Kind { None, Template, List };
+    Kind kind = Kind::None;
+    DashManifest::SegmentTemplate timing;
+    QString initializationSource;
+    std::vector<SegmentURL> urls;
+};
+
+// Where fragments lie on the presentation's time line: within the period; those a live
+// manifest does not list one by one, within the window back from now and available by now.
+struct Bounds {
+    double periodStart = 0;
+    double periodEnd = INFINITY;
+    double windowStart = -INFINITY;
+    double now = INFINITY;
+};
+
+// A fragment of a timeline: its place in the whole timeline, its time and duration in ticks.
+struct TimelineFragment {
+    qint64 index;
+    qint64 time;
+    qint64 duration;
+};
+
 class Reader {
 public:
     Reader(const QUrl& url, double now, const DashManifest::Limits& limits)
@@ -79,31 +114,41 @@ public:
 private:
     std::optional<Failure> readTimes(const xmlNode* mpd, const xmlNode* period,
                                      DashManifest& manifest);
+    std::optional<Failure> readDate(const xmlNode* mpd, const char* name, QDateTime& out) const;
+    void placePeriod(const DashManifest& manifest);
     std::optional<Failure> readAdaptationSet(const xmlNode* node, int position, const QUrl& base,
-                                             const xmlNode* periodTemplate, DashManifest& manifest);
+                                             const xmlNode* period, DashManifest& manifest);
     std::optional<Failure> readRepresentation(const xmlNode* node, const xmlNode* set,
-                                              const QUrl& base,
-                                              std::vector<const xmlNode*> templates,
-                                              const DashManifest& manifest,
+                                              const xmlNode* period, const QUrl& base,
                                               DashManifest::Representation& out);
-    std::optional<Failure> readTemplate(const std::vector<const xmlNode*>& templates,
+    std::optional<Failure> readSegmentInfo(const std::vector<const xmlNode*>& levels,
+                                           SegmentInfo& out);
+    std::optional<Failure> readTiming(const xmlNode* node, DashManifest::SegmentTemplate& out);
+    std::optional<Failure> readTimeline(const xmlNode* timeline,
                                         DashManifest::SegmentTemplate& out);
-    std::optional<Failure> fragmentsFromTemplate(const DashManifest& manifest,
-                                                 DashManifest::Representation& rep);
-    std::optional<Failure> fragmentsFromList(const xmlNode* list, const DashManifest& manifest,
+    std::optional<Failure> readSegmentURLs(const xmlNode* list, std::vector<SegmentURL>& out);
+    std::optional<Failure> countEntry();
+    std::optional<Failure> fragmentsFromTemplate(DashManifest::Representation& rep);
+    std::optional<Failure> fragmentsFromDuration(DashManifest::Representation& rep);
+    std::optional<Failure> fragmentsFromList(const SegmentInfo& info,
                                              DashManifest::Representation& rep);
+    // The fragments of a timeline within the bounds, at most `count` of them from its start.
+    std::optional<Failure> walkTimeline(const DashManifest::SegmentTemplate& timing, qint64 count,
+                                        std::vector<TimelineFragment>& out) const;
     std::optional<Failure> number(const QString& text, qint64 min, qint64 max, qint64& out,
                                   const char* what) const;
     std::optional<Failure> seconds(const QString& text, double& out, const char* what) const;
-    // How long the period lasts, or -1 when nobody says.
-    double periodLength(const DashManifest& manifest) const;
+    // Appends a fragment cut to the period's end; one that starts after it is left out.
     std::optional<Failure> add(DashManifest::Representation& rep, double start, double duration,
-                               qint64 number, qint64 time) const;
+                               QUrl url, std::optional<ByteRange> range = std::nullopt) const;
 
     QUrl m_url;
     double m_now;
     DashManifest::Limits m_limits;
+    Bounds m_bounds;
+    double m_periodLength = -1; // -1 when nobody says
     mutable qint64 m_totalFragments = 0;
+    qint64 m_entriesRead = 0; // timeline entries and segment URLs
 };
 
 QUrl resolveBase(const QUrl& base, const xmlNode* node) {
@@ -111,6 +156,14 @@ QUrl resolveBase(const QUrl& base, const xmlNode* node) {
     if (text.isEmpty())
         return base;
     return base.resolved(QUrl(text));
+}
+
+const xmlNode* nextSibling(const xmlNode* node, const char* name) {
+    for (const xmlNode* next = node->next; next; next = next->next) {
+        if (isElement(next, name))
+            return next;
+    }
+    return nullptr;
 }
 
 std::optional<Failure> Reader::number(const QString& text, qint64 min, qint64 max, qint64& out,
@@ -131,7 +184,7 @@ std::optional<Failure> Reader::seconds(const QString& text, double& out, const c
     if (text.isNull())
         return std::nullopt;
     const std::optional<double> value = DashManifest::parseDuration(text);
-    if (!value || *value > m_limits.maxDuration)
+    if (!value || *value > m_limits.maxTime)
         return Failure{MediaPlayerErrorManifestInvalid,
                        QStringLiteral("The manifest's %1 \"%2\" is not a usable duration.")
                            .arg(QLatin1String(what), text)};
@@ -155,6 +208,7 @@ std::optional<Failure> Reader::read(const xmlNode* root, DashManifest& manifest)
                        QStringLiteral("The manifest has no period.")};
     if (auto failure = readTimes(root, period, manifest))
         return failure;
+    placePeriod(manifest);
 
     const QUrl base = resolveBase(resolveBase(m_url, root), period);
     const std::vector<const xmlNode*> sets = children(period, "AdaptationSet");
@@ -164,11 +218,27 @@ std::optional<Failure> Reader::read(const xmlNode* root, DashManifest& manifest)
     if (int(sets.size()) > m_limits.maxAdaptationSets)
         return Failure{MediaPlayerErrorManifestInvalid,
                        QStringLiteral("The period has too many adaptation sets.")};
-    const xmlNode* periodTemplate = firstChild(period, "SegmentTemplate");
     for (std::size_t i = 0; i < sets.size(); ++i) {
-        if (auto failure = readAdaptationSet(sets[i], int(i), base, periodTemplate, manifest))
+        if (auto failure = readAdaptationSet(sets[i], int(i), base, period, manifest))
             return failure;
     }
+    return std::nullopt;
+}
+
+std::optional<Failure> Reader::readDate(const xmlNode* mpd, const char* name,
+                                        QDateTime& out) const {
+    const QString text = attribute(mpd, name);
+    if (text.isNull())
+        return std::nullopt;
+    out = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!out.isValid() || std::abs(double(out.toSecsSinceEpoch())) > m_limits.maxTime)
+        return Failure{
+            MediaPlayerErrorManifestInvalid,
+            QStringLiteral("The %1 \"%2\" is not a date.").arg(QLatin1String(name), text)};
+    // Manifests mean UTC where they name no zone, whatever the zone of this machine.
+    if (out.timeSpec() == Qt::LocalTime)
+        out.setTimeZone(QTimeZone::utc());
+    out = out.toUTC();
     return std::nullopt;
 }
 
@@ -195,20 +265,40 @@ std::optional<Failure> Reader::readTimes(const xmlNode* mpd, const xmlNode* peri
         return f;
     if (auto f = seconds(attribute(period, "duration"), manifest.periodDuration, "period duration"))
         return f;
-
-    const QString start = attribute(mpd, "availabilityStartTime");
-    if (!start.isNull()) {
-        manifest.availabilityStartTime = QDateTime::fromString(start, Qt::ISODateWithMs);
-        if (!manifest.availabilityStartTime.isValid())
-            return Failure{
-                MediaPlayerErrorManifestInvalid,
-                QStringLiteral("The availability start time \"%1\" is not a date.").arg(start)};
-        manifest.availabilityStartTime = manifest.availabilityStartTime.toUTC();
+    double nextStart = -1;
+    if (const xmlNode* next = nextSibling(period, "Period")) {
+        if (auto f = seconds(attribute(next, "start"), nextStart, "period start"))
+            return f;
     }
+    // Without a duration a period ends where the next one starts, else with the presentation.
+    if (manifest.periodDuration >= 0)
+        m_periodLength = manifest.periodDuration;
+    else if (nextStart >= manifest.periodStart)
+        m_periodLength = nextStart - manifest.periodStart;
+    else if (manifest.mediaPresentationDuration > 0)
+        m_periodLength = std::max(0.0, manifest.mediaPresentationDuration - manifest.periodStart);
+
+    if (auto f = readDate(mpd, "availabilityStartTime", manifest.availabilityStartTime))
+        return f;
+    if (auto f = readDate(mpd, "publishTime", manifest.publishTime))
+        return f;
     if (manifest.dynamic && !manifest.availabilityStartTime.isValid())
         return Failure{MediaPlayerErrorManifestUnsupported,
                        QStringLiteral("A live manifest without an availability start time.")};
     return std::nullopt;
+}
+
+void Reader::placePeriod(const DashManifest& manifest) {
+    m_bounds.periodStart = manifest.periodStart;
+    if (m_periodLength >= 0)
+        m_bounds.periodEnd = manifest.periodStart + m_periodLength;
+    if (!manifest.dynamic)
+        return;
+    // However old the channel, the work is the window's.
+    m_bounds.now = m_now - double(manifest.availabilityStartTime.toMSecsSinceEpoch()) / 1000.0;
+    m_bounds.windowStart =
+        m_bounds.now - (manifest.timeShiftBufferDepth >= 0 ? manifest.timeShiftBufferDepth
+                                                           : DashManifest::kDefaultLiveWindow);
 }
 
 } // namespace
@@ -237,7 +327,7 @@ quint32 DashManifest::streamType(const QString& contentType, const QString& mime
 namespace {
 
 std::optional<Failure> Reader::readAdaptationSet(const xmlNode* node, int position,
-                                                 const QUrl& base, const xmlNode* periodTemplate,
+                                                 const QUrl& base, const xmlNode* period,
                                                  DashManifest& manifest) {
     DashManifest::AdaptationSet set;
     set.id = attribute(node, "id");
@@ -251,21 +341,15 @@ std::optional<Failure> Reader::readAdaptationSet(const xmlNode* node, int positi
     set.label = attribute(node, "label");
     if (set.label.isEmpty())
         set.label = textOf(firstChild(node, "Label"));
-
     const QUrl setBase = resolveBase(base, node);
     const std::vector<const xmlNode*> reps = children(node, "Representation");
     if (int(reps.size()) > m_limits.maxRepresentations)
         return Failure{
             MediaPlayerErrorManifestInvalid,
             QStringLiteral("Adaptation set %1 has too many representations.").arg(set.id)};
-    std::vector<const xmlNode*> templates;
-    if (periodTemplate)
-        templates.push_back(periodTemplate);
-    if (const xmlNode* own = firstChild(node, "SegmentTemplate"))
-        templates.push_back(own);
     for (const xmlNode* rep : reps) {
         DashManifest::Representation out;
-        if (auto failure = readRepresentation(rep, node, setBase, templates, manifest, out))
+        if (auto failure = readRepresentation(rep, node, period, setBase, out))
             return failure;
         set.representations.push_back(std::move(out));
     }
@@ -286,9 +370,7 @@ QString inherited(const xmlNode* rep, const xmlNode* set, const char* name) {
 }
 
 std::optional<Failure> Reader::readRepresentation(const xmlNode* node, const xmlNode* set,
-                                                  const QUrl& base,
-                                                  std::vector<const xmlNode*> templates,
-                                                  const DashManifest& manifest,
+                                                  const xmlNode* period, const QUrl& base,
                                                   DashManifest::Representation& out) {
     out.id = attribute(node, "id");
     out.mimeType = inherited(node, set, "mimeType");
@@ -312,233 +394,355 @@ std::optional<Failure> Reader::readRepresentation(const xmlNode* node, const xml
     out.audioSamplingRate = int(value);
     out.baseURL = resolveBase(base, node);
 
-    if (const xmlNode* own = firstChild(node, "SegmentTemplate"))
-        templates.push_back(own);
-    if (!templates.empty()) {
-        DashManifest::SegmentTemplate segmentTemplate;
-        if (auto failure = readTemplate(templates, segmentTemplate))
-            return failure;
-        out.segmentTemplate = std::move(segmentTemplate);
-        return fragmentsFromTemplate(manifest, out);
+    SegmentInfo info;
+    if (auto failure = readSegmentInfo({period, set, node}, info))
+        return failure;
+    switch (info.kind) {
+    case SegmentInfo::Kind::Template:
+        out.segmentTemplate = std::move(info.timing);
+        return fragmentsFromTemplate(out);
+    case SegmentInfo::Kind::List:
+        return fragmentsFromList(info, out);
+    case SegmentInfo::Kind::None:
+        break;
     }
-    const xmlNode* list = firstChild(node, "SegmentList");
-    if (!list)
-        list = firstChild(set, "SegmentList");
-    if (list)
-        return fragmentsFromList(list, manifest, out);
     // A single file (a sidecar document): one fragment over the whole period.
-    const double length = periodLength(manifest);
-    return add(out, manifest.periodStart, std::max(length, 0.0), 1, 0);
+    return add(out, m_bounds.periodStart, std::max(m_periodLength, 0.0), out.baseURL);
 }
 
-std::optional<Failure> Reader::readTemplate(const std::vector<const xmlNode*>& templates,
-                                            DashManifest::SegmentTemplate& out) {
-    // Inner templates override the outer ones, attribute by attribute.
-    for (const xmlNode* node : templates) {
-        if (auto f = number(attribute(node, "timescale"), 1, qint64(1) << 40, out.timescale,
-                            "timescale"))
-            return f;
-        if (auto f = number(attribute(node, "duration"), 1, qint64(1) << 50, out.duration,
-                            "segment duration"))
-            return f;
-        if (auto f = number(attribute(node, "startNumber"), 0, qint64(1) << 40, out.startNumber,
-                            "startNumber"))
-            return f;
-        if (auto f = number(attribute(node, "presentationTimeOffset"), 0, qint64(1) << 60,
-                            out.presentationTimeOffset, "presentationTimeOffset"))
-            return f;
-        const QString media = attribute(node, "media");
-        if (!media.isNull())
-            out.media = media;
-        const QString initialization = attribute(node, "initialization");
-        if (!initialization.isNull())
-            out.initialization = initialization;
-        const xmlNode* timeline = firstChild(node, "SegmentTimeline");
-        if (!timeline)
+std::optional<Failure> Reader::readSegmentInfo(const std::vector<const xmlNode*>& levels,
+                                               SegmentInfo& out) {
+    // The innermost level that says decides between a template and a list.
+    for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
+        if (firstChild(*level, "SegmentList")) {
+            out.kind = SegmentInfo::Kind::List;
+            break;
+        }
+        if (firstChild(*level, "SegmentTemplate")) {
+            out.kind = SegmentInfo::Kind::Template;
+            break;
+        }
+    }
+    if (out.kind == SegmentInfo::Kind::None)
+        return std::nullopt;
+    const char* element = out.kind == SegmentInfo::Kind::List ? "SegmentList" : "SegmentTemplate";
+    for (const xmlNode* level : levels) {
+        const xmlNode* node = firstChild(level, element);
+        if (!node)
             continue;
-        out.hasTimeline = true;
-        out.timeline.clear();
-        for (const xmlNode* s : children(timeline, "S")) {
-            if (qint64(out.timeline.size()) >= m_limits.maxFragments)
-                return Failure{MediaPlayerErrorManifestInvalid,
-                               QStringLiteral("The segment timeline is too long.")};
-            DashManifest::TimelineEntry entry;
-            if (auto f = number(attribute(s, "t"), 0, qint64(1) << 60, entry.t, "S@t"))
-                return f;
-            if (attribute(s, "d").isNull())
-                return Failure{MediaPlayerErrorManifestInvalid,
-                               QStringLiteral("A timeline entry without a duration.")};
-            if (auto f = number(attribute(s, "d"), 1, qint64(1) << 50, entry.d, "S@d"))
-                return f;
-            if (auto f = number(attribute(s, "r"), -1, m_limits.maxFragments, entry.r, "S@r"))
-                return f;
-            out.timeline.push_back(entry);
+        if (auto failure = readTiming(node, out.timing))
+            return failure;
+        const QString source = attribute(firstChild(node, "Initialization"), "sourceURL");
+        if (!source.isNull())
+            out.initializationSource = source;
+        if (out.kind == SegmentInfo::Kind::List && firstChild(node, "SegmentURL")) {
+            out.urls.clear();
+            if (auto failure = readSegmentURLs(node, out.urls))
+                return failure;
         }
     }
     return std::nullopt;
 }
 
-double Reader::periodLength(const DashManifest& manifest) const {
-    if (manifest.periodDuration >= 0)
-        return manifest.periodDuration;
-    if (manifest.mediaPresentationDuration > 0)
-        return std::max(0.0, manifest.mediaPresentationDuration - manifest.periodStart);
-    return -1;
+std::optional<Failure> Reader::readTiming(const xmlNode* node, DashManifest::SegmentTemplate& out) {
+    if (auto f =
+            number(attribute(node, "timescale"), 1, qint64(1) << 40, out.timescale, "timescale"))
+        return f;
+    if (auto f = number(attribute(node, "duration"), 1, qint64(1) << 50, out.duration,
+                        "segment duration"))
+        return f;
+    if (auto f = number(attribute(node, "startNumber"), 0, qint64(1) << 40, out.startNumber,
+                        "startNumber"))
+        return f;
+    if (auto f = number(attribute(node, "presentationTimeOffset"), 0, qint64(1) << 60,
+                        out.presentationTimeOffset, "presentationTimeOffset"))
+        return f;
+    const QString offset = attribute(node, "availabilityTimeOffset");
+    if (offset == QLatin1String("INF")) {
+        out.availabilityTimeOffset = INFINITY;
+    } else if (!offset.isNull()) {
+        bool ok = false;
+        out.availabilityTimeOffset = offset.toDouble(&ok);
+        if (!ok || !(out.availabilityTimeOffset >= 0) ||
+            out.availabilityTimeOffset > m_limits.maxTime)
+            return Failure{
+                MediaPlayerErrorManifestInvalid,
+                QStringLiteral("The availability time offset \"%1\" is out of range.").arg(offset)};
+    }
+    const QString media = attribute(node, "media");
+    if (!media.isNull())
+        out.media = media;
+    const QString initialization = attribute(node, "initialization");
+    if (!initialization.isNull())
+        out.initialization = initialization;
+    if (const xmlNode* timeline = firstChild(node, "SegmentTimeline"))
+        return readTimeline(timeline, out);
+    return std::nullopt;
+}
+
+std::optional<Failure> Reader::readTimeline(const xmlNode* timeline,
+                                            DashManifest::SegmentTemplate& out) {
+    out.hasTimeline = true;
+    out.timeline.clear();
+    for (const xmlNode* s : children(timeline, "S")) {
+        if (qint64(out.timeline.size()) >= m_limits.maxFragments)
+            return Failure{MediaPlayerErrorManifestInvalid,
+                           QStringLiteral("The segment timeline is too long.")};
+        if (auto failure = countEntry())
+            return failure;
+        DashManifest::TimelineEntry entry;
+        if (auto f = number(attribute(s, "t"), 0, qint64(1) << 60, entry.t, "S@t"))
+            return f;
+        if (attribute(s, "d").isNull())
+            return Failure{MediaPlayerErrorManifestInvalid,
+                           QStringLiteral("A timeline entry without a duration.")};
+        if (auto f = number(attribute(s, "d"), 1, qint64(1) << 50, entry.d, "S@d"))
+            return f;
+        if (auto f = number(attribute(s, "r"), -1, m_limits.maxFragments, entry.r, "S@r"))
+            return f;
+        out.timeline.push_back(entry);
+    }
+    return std::nullopt;
+}
+
+std::optional<Failure> Reader::countEntry() {
+    // Outer segment information is read again for each representation: the reads count too.
+    if (++m_entriesRead > m_limits.maxTotalFragments)
+        return Failure{MediaPlayerErrorManifestInvalid,
+                       QStringLiteral("The manifest lists too many segments.")};
+    return std::nullopt;
+}
+
+// "first-last" of a byte range.
+std::optional<ByteRange> byteRange(const QString& text) {
+    static const QRegularExpression pattern(QStringLiteral(R"(^(\d{1,15})-(\d{1,15})$)"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const ByteRange range{match.captured(1).toLongLong(), match.captured(2).toLongLong()};
+    if (range.last < range.first)
+        return std::nullopt;
+    return range;
+}
+
+std::optional<Failure> Reader::readSegmentURLs(const xmlNode* list, std::vector<SegmentURL>& out) {
+    for (const xmlNode* node : children(list, "SegmentURL")) {
+        if (qint64(out.size()) >= m_limits.maxFragments)
+            return Failure{MediaPlayerErrorManifestInvalid,
+                           QStringLiteral("The segment list is too long.")};
+        if (auto failure = countEntry())
+            return failure;
+        SegmentURL url{attribute(node, "media"), std::nullopt};
+        const QString range = attribute(node, "mediaRange");
+        if (!range.isNull()) {
+            url.range = byteRange(range);
+            if (!url.range)
+                return Failure{
+                    MediaPlayerErrorManifestInvalid,
+                    QStringLiteral("The media range \"%1\" is not a byte range.").arg(range)};
+        }
+        out.push_back(std::move(url));
+    }
+    return std::nullopt;
 }
 
 std::optional<Failure> Reader::add(DashManifest::Representation& rep, double start, double duration,
-                                   qint64 number, qint64 time) const {
+                                   QUrl url, std::optional<ByteRange> range) const {
+    if (start >= m_bounds.periodEnd)
+        return std::nullopt;
+    duration = std::min(duration, m_bounds.periodEnd - start);
     if (++m_totalFragments > m_limits.maxTotalFragments)
         return Failure{MediaPlayerErrorManifestInvalid,
                        QStringLiteral("The manifest lists too many fragments.")};
     if (qint64(rep.fragments.size()) >= m_limits.maxFragments)
         return Failure{MediaPlayerErrorManifestInvalid,
                        QStringLiteral("Representation %1 has too many fragments.").arg(rep.id)};
-    if (start > m_limits.maxDuration)
+    if (std::abs(start) > m_limits.maxTime)
         return Failure{
             MediaPlayerErrorManifestInvalid,
             QStringLiteral("Representation %1 has a fragment beyond the time limit.").arg(rep.id)};
-    QUrl url = rep.baseURL;
-    if (rep.segmentTemplate)
-        url = rep.baseURL.resolved(QUrl(DashManifest::expandTemplate(
-            rep.segmentTemplate->media, rep.id, number, time, rep.bandwidth)));
-    rep.fragments.emplace_back(start, duration, url);
+    rep.fragments.emplace_back(start, duration, std::move(url), range);
     return std::nullopt;
 }
 
-std::optional<Failure> Reader::fragmentsFromTemplate(const DashManifest& manifest,
-                                                     DashManifest::Representation& rep) {
+// A count from a computed number: negative ones are none, huge ones are capped.
+qint64 countOf(double value) {
+    if (!(value > 0))
+        return 0;
+    return value >= kMaxTicks ? qint64(kMaxTicks) : qint64(value);
+}
+
+std::optional<Failure> Reader::walkTimeline(const DashManifest::SegmentTemplate& timing,
+                                            qint64 count,
+                                            std::vector<TimelineFragment>& out) const {
+    const double scale = double(timing.timescale);
+    const auto ticks = [&](double seconds) {
+        return (seconds - m_bounds.periodStart) * scale + double(timing.presentationTimeOffset);
+    };
+    const double periodEnd = ticks(m_bounds.periodEnd);
+    const double windowStart = ticks(m_bounds.windowStart);
+    // Live, a fragment is there once it is complete, or that much earlier.
+    const double available = ticks(m_bounds.now) + timing.availabilityTimeOffset * scale;
+    const bool live = std::isfinite(m_bounds.now);
+    qint64 t = 0;
+    qint64 index = 0;
+    for (std::size_t i = 0; i < timing.timeline.size() && index < count; ++i) {
+        const DashManifest::TimelineEntry& entry = timing.timeline[i];
+        if (entry.t >= 0)
+            t = entry.t;
+        const double d = double(entry.d);
+        qint64 repeats = entry.r + 1;
+        bool open = entry.r < 0;
+        if (open) {
+            // Up to the next entry's start, else to the end of the period or, live, to now.
+            const bool bounded = i + 1 < timing.timeline.size() && timing.timeline[i + 1].t >= 0;
+            if (!bounded && !live && !std::isfinite(periodEnd))
+                return Failure{
+                    MediaPlayerErrorManifestUnsupported,
+                    QStringLiteral(
+                        "An open-ended timeline entry in a presentation of unknown length.")};
+            double end = bounded ? double(timing.timeline[i + 1].t) : periodEnd;
+            double upTo = std::ceil((end - double(t)) / d - 1e-9);
+            if (live && !bounded)
+                upTo = std::min(upTo, std::isfinite(available)
+                                          ? std::floor((available - double(t)) / d + 1e-9)
+                                          : std::floor((ticks(m_bounds.now) - double(t)) / d) + 1);
+            repeats = countOf(upTo);
+        }
+        if (double(t) + double(repeats) * d > kMaxTicks)
+            return Failure{MediaPlayerErrorManifestInvalid,
+                           QStringLiteral("A segment timeline runs out of range.")};
+        // What the manifest lists is there; what an open entry makes up is the live window's.
+        qint64 first = open && live
+                           ? std::min(repeats, countOf(std::floor((windowStart - double(t)) / d)))
+                           : 0;
+        qint64 last = std::min(repeats, countOf(std::ceil((periodEnd - double(t)) / d - 1e-9)));
+        last = std::min(last, count - index);
+        if (open && live)
+            first = std::max(first, last - m_limits.maxFragments);
+        if (last > first && last - first > m_limits.maxFragments - qint64(out.size()))
+            return Failure{MediaPlayerErrorManifestInvalid,
+                           QStringLiteral("The segment timeline lists too many fragments.")};
+        for (qint64 k = first; k < last; ++k)
+            out.push_back({index + k, t + k * entry.d, entry.d});
+        if (last < repeats && double(t) + double(last) * d >= periodEnd)
+            break;
+        t += repeats * entry.d;
+        index += repeats;
+    }
+    return std::nullopt;
+}
+
+std::optional<Failure> Reader::fragmentsFromTemplate(DashManifest::Representation& rep) {
     const DashManifest::SegmentTemplate& tpl = *rep.segmentTemplate;
-    const double scale = double(tpl.timescale);
     if (!tpl.initialization.isEmpty())
         rep.initializationURL = rep.baseURL.resolved(QUrl(DashManifest::expandTemplate(
             tpl.initialization, rep.id, tpl.startNumber, 0, rep.bandwidth)));
-    const double length = periodLength(manifest);
-    const double periodEnd = length >= 0 ? manifest.periodStart + length : -1;
-    const auto onTimeline = [&](qint64 t) {
-        return manifest.periodStart + double(t - tpl.presentationTimeOffset) / scale;
+    const auto url = [&](qint64 number, qint64 time) {
+        return rep.baseURL.resolved(
+            QUrl(DashManifest::expandTemplate(tpl.media, rep.id, number, time, rep.bandwidth)));
     };
-
     if (tpl.hasTimeline) {
-        qint64 t = 0;
-        qint64 number = tpl.startNumber;
-        for (std::size_t i = 0; i < tpl.timeline.size(); ++i) {
-            const DashManifest::TimelineEntry& entry = tpl.timeline[i];
-            if (entry.t >= 0)
-                t = entry.t;
-            qint64 repeats = entry.r;
-            if (repeats < 0) {
-                // Up to the next entry's start, else to the end of the period (or now, live).
-                double end = periodEnd;
-                if (i + 1 < tpl.timeline.size() && tpl.timeline[i + 1].t >= 0)
-                    end = onTimeline(tpl.timeline[i + 1].t);
-                else if (manifest.dynamic)
-                    end =
-                        m_now - double(manifest.availabilityStartTime.toMSecsSinceEpoch()) / 1000.0;
-                if (end < 0)
-                    return Failure{
-                        MediaPlayerErrorManifestUnsupported,
-                        QStringLiteral(
-                            "An open-ended timeline entry in a presentation of unknown length.")};
-                const double count =
-                    std::ceil((end - onTimeline(t)) * scale / double(entry.d) - 1e-9);
-                if (count > double(m_limits.maxFragments))
-                    return Failure{MediaPlayerErrorManifestInvalid,
-                                   QStringLiteral("The segment timeline is too long.")};
-                repeats = std::max<qint64>(0, qint64(count) - 1);
-            }
-            for (qint64 k = 0; k <= repeats; ++k) {
-                if (auto failure = add(rep, onTimeline(t), double(entry.d) / scale, number, t))
-                    return failure;
-                t += entry.d;
-                ++number;
-            }
+        std::vector<TimelineFragment> fragments;
+        if (auto failure = walkTimeline(tpl, std::numeric_limits<qint64>::max(), fragments))
+            return failure;
+        const double scale = double(tpl.timescale);
+        for (const TimelineFragment& f : fragments) {
+            const double start =
+                m_bounds.periodStart + double(f.time - tpl.presentationTimeOffset) / scale;
+            if (auto failure = add(rep, start, double(f.duration) / scale,
+                                   url(tpl.startNumber + f.index, f.time)))
+                return failure;
         }
         return std::nullopt;
     }
+    if (tpl.duration > 0)
+        return fragmentsFromDuration(rep);
+    if (tpl.media.contains(QLatin1String("$Number")) || tpl.media.contains(QLatin1String("$Time")))
+        return Failure{
+            MediaPlayerErrorManifestUnsupported,
+            QStringLiteral("Representation %1 has neither a segment duration nor a timeline.")
+                .arg(rep.id)};
+    return add(rep, m_bounds.periodStart, std::max(m_periodLength, 0.0), url(tpl.startNumber, 0));
+}
 
-    const bool numbered =
-        tpl.media.contains(QLatin1String("$Number")) || tpl.media.contains(QLatin1String("$Time"));
-    if (tpl.duration <= 0) {
-        if (numbered)
-            return Failure{
-                MediaPlayerErrorManifestUnsupported,
-                QStringLiteral("Representation %1 has neither a segment duration nor a timeline.")
-                    .arg(rep.id)};
-        return add(rep, manifest.periodStart, std::max(length, 0.0), tpl.startNumber, 0);
-    }
-    const double segment = double(tpl.duration) / scale;
+std::optional<Failure> Reader::fragmentsFromDuration(DashManifest::Representation& rep) {
+    const DashManifest::SegmentTemplate& tpl = *rep.segmentTemplate;
+    const double segment = double(tpl.duration) / double(tpl.timescale);
     qint64 first = 0;
     qint64 end = 0;
-    if (manifest.dynamic) {
-        // The segments that are complete now, within the time-shift window.
-        const double elapsed = m_now -
-                               double(manifest.availabilityStartTime.toMSecsSinceEpoch()) / 1000.0 -
-                               manifest.periodStart;
-        if (elapsed <= 0)
-            return std::nullopt;
-        const double complete = std::floor(elapsed / segment);
-        if (complete > double(qint64(1) << 50))
+    if (std::isfinite(m_bounds.now)) {
+        // The segments available now (complete, or that much earlier), within the window.
+        const double elapsed = m_bounds.now - m_bounds.periodStart;
+        const double available =
+            std::isfinite(tpl.availabilityTimeOffset)
+                ? std::floor((elapsed + tpl.availabilityTimeOffset) / segment + 1e-9)
+                : std::floor(elapsed / segment) + 1;
+        if (available > kMaxTicks / double(tpl.duration))
             return Failure{MediaPlayerErrorManifestInvalid,
                            QStringLiteral("The live window is out of range.")};
-        end = qint64(complete);
-        if (periodEnd >= 0)
-            end = std::min(end,
-                           qint64(std::ceil((periodEnd - manifest.periodStart) / segment - 1e-9)));
-        first =
-            manifest.timeShiftBufferDepth >= 0
-                ? std::max<qint64>(
-                      0, qint64(std::floor((elapsed - manifest.timeShiftBufferDepth) / segment)))
-                : 0;
+        end = countOf(available);
+        first = countOf(std::floor((m_bounds.windowStart - m_bounds.periodStart) / segment));
         first = std::max(first, end - m_limits.maxFragments);
     } else {
-        if (length < 0)
+        if (m_periodLength < 0)
             return Failure{
                 MediaPlayerErrorManifestUnsupported,
                 QStringLiteral("Representation %1 has segments but the presentation no length.")
                     .arg(rep.id)};
-        const double count = std::ceil(length / segment - 1e-9);
+        const double count = std::ceil(m_periodLength / segment - 1e-9);
         if (count > double(m_limits.maxFragments))
             return Failure{MediaPlayerErrorManifestInvalid,
                            QStringLiteral("Representation %1 has too many fragments.").arg(rep.id)};
         end = qint64(count);
     }
+    if (std::isfinite(m_bounds.periodEnd))
+        end = std::min(end, countOf(std::ceil(m_periodLength / segment - 1e-9)));
     for (qint64 index = first; index < end; ++index) {
-        const double start = manifest.periodStart + double(index) * segment;
-        const double duration = periodEnd >= 0 ? std::min(segment, periodEnd - start) : segment;
-        if (auto failure = add(rep, start, duration, tpl.startNumber + index,
-                               tpl.presentationTimeOffset + index * tpl.duration))
+        const QUrl url = rep.baseURL.resolved(QUrl(DashManifest::expandTemplate(
+            tpl.media, rep.id, tpl.startNumber + index,
+            tpl.presentationTimeOffset + index * tpl.duration, rep.bandwidth)));
+        if (auto failure = add(rep, m_bounds.periodStart + double(index) * segment, segment, url))
             return failure;
     }
     return std::nullopt;
 }
 
-std::optional<Failure> Reader::fragmentsFromList(const xmlNode* list, const DashManifest& manifest,
+std::optional<Failure> Reader::fragmentsFromList(const SegmentInfo& info,
                                                  DashManifest::Representation& rep) {
-    qint64 timescale = 1;
-    qint64 duration = 0;
-    if (auto f = number(attribute(list, "timescale"), 1, qint64(1) << 40, timescale, "timescale"))
-        return f;
-    if (auto f =
-            number(attribute(list, "duration"), 1, qint64(1) << 50, duration, "segment duration"))
-        return f;
-    const QString init = attribute(firstChild(list, "Initialization"), "sourceURL");
-    if (!init.isEmpty())
-        rep.initializationURL = rep.baseURL.resolved(QUrl(init));
-    const std::vector<const xmlNode*> urls = children(list, "SegmentURL");
-    const double length = periodLength(manifest);
-    const double segment =
-        duration > 0 ? double(duration) / double(timescale) : std::max(length, 0.0);
-    qint64 index = 0;
-    for (const xmlNode* node : urls) {
-        const double start = manifest.periodStart + double(index) * segment;
-        if (auto failure = add(rep, start, segment, index + 1, index * duration))
+    const DashManifest::SegmentTemplate& timing = info.timing;
+    if (!info.initializationSource.isEmpty())
+        rep.initializationURL = rep.baseURL.resolved(QUrl(info.initializationSource));
+    const auto url = [&](const SegmentURL& segment) {
+        return segment.media.isEmpty() ? rep.baseURL : rep.baseURL.resolved(QUrl(segment.media));
+    };
+    const double scale = double(timing.timescale);
+    if (timing.hasTimeline) {
+        std::vector<TimelineFragment> fragments;
+        if (auto failure = walkTimeline(timing, qint64(info.urls.size()), fragments))
             return failure;
-        const QString media = attribute(node, "media");
-        if (!media.isEmpty())
-            rep.fragments.back() =
-                FragmentDescriptor(start, segment, rep.baseURL.resolved(QUrl(media)));
-        ++index;
+        for (const TimelineFragment& f : fragments) {
+            const double start =
+                m_bounds.periodStart + double(f.time - timing.presentationTimeOffset) / scale;
+            const SegmentURL& segment = info.urls[std::size_t(f.index)];
+            if (auto failure =
+                    add(rep, start, double(f.duration) / scale, url(segment), segment.range))
+                return failure;
+        }
+        return std::nullopt;
+    }
+    if (timing.duration <= 0 && info.urls.size() > 1)
+        return Failure{
+            MediaPlayerErrorManifestUnsupported,
+            QStringLiteral("Representation %1 lists segments without their timing.").arg(rep.id)};
+    const double segment =
+        timing.duration > 0 ? double(timing.duration) / scale : std::max(m_periodLength, 0.0);
+    for (std::size_t index = 0; index < info.urls.size(); ++index) {
+        const double start = m_bounds.periodStart + double(index) * segment;
+        if (start >= m_bounds.periodEnd)
+            break;
+        if (auto failure = add(rep, start, segment, url(info.urls[index]), info.urls[index].range))
+            return failure;
     }
     return std::nullopt;
 }

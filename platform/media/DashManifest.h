@@ -13,7 +13,9 @@
 
 // An MPEG-DASH manifest as far as the player needs it: the first period's adaptation sets, their
 // representations and each representation's fragments, times in seconds on the presentation's
-// time line. Plain Qt Core and libxml2, so it builds on its own (fuzzing, the demo service).
+// time line (live: those of the live window). Segment information (SegmentTemplate, SegmentList)
+// is inherited from the period and the adaptation set. Plain Qt Core and libxml2, so it builds on
+// its own (fuzzing, the demo service).
 class DashManifest {
 public:
     struct TimelineEntry {
@@ -26,6 +28,7 @@ public:
         qint64 duration = 0;
         qint64 startNumber = 1;
         qint64 presentationTimeOffset = 0;
+        double availabilityTimeOffset = 0; // seconds; infinite for "INF"
         QString media;
         QString initialization;
         bool hasTimeline = false; // a SegmentTimeline, maybe an empty one (nothing yet)
@@ -57,15 +60,20 @@ public:
         // The label, else the id.
         QString name() const { return label.isEmpty() ? id : label; }
     };
-    // Bounds on what a manifest may ask for; beyond them it is refused, never truncated.
+    // Bounds on the work a manifest may ask for; beyond them it is refused, never truncated. A
+    // live window (the time-shift buffer back from now) keeps at most its latest maxFragments.
     struct Limits {
         qsizetype maxBytes = 4 * 1024 * 1024;
         int maxAdaptationSets = 64;
         int maxRepresentations = 64;
         qint64 maxFragments = 100'000;      // per representation
         qint64 maxTotalFragments = 400'000; // in the whole manifest
-        double maxDuration = 31 * 86400.0;  // seconds, for any duration or time in the manifest
+        // Seconds, for any time or duration in the manifest: keeps the arithmetic exact enough;
+        // far beyond the age of any channel.
+        double maxTime = 1000 * 365.25 * 86400.0;
     };
+    // Live without a time-shift buffer depth: the fragments this far back from now.
+    static constexpr double kDefaultLiveWindow = 300;
 
     bool dynamic = false;
     double mediaPresentationDuration = 0; // 0 when not given
@@ -74,7 +82,9 @@ public:
     double suggestedPresentationDelay = -1;
     double minBufferTime = 0;
     double maxSegmentDuration = 0;
-    QDateTime availabilityStartTime; // invalid when not given
+    // UTC, also when written without a zone; invalid when not given.
+    QDateTime availabilityStartTime;
+    QDateTime publishTime;
     double periodStart = 0;
     double periodDuration = -1; // -1 when not given
     std::vector<AdaptationSet> adaptationSets;

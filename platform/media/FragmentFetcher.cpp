@@ -1,6 +1,7 @@
 #include "platform/media/FragmentFetcher.h"
 
 #include "platform/foundation/MainThread.h"
+#include "platform/media/MediaPlayerErrors.h"
 #include "platform/media/TextFragment.h"
 #include "platform/net/HTTPClient.h"
 
@@ -15,6 +16,7 @@ struct FragmentFetcher::State : std::enable_shared_from_this<FragmentFetcher::St
         QUrl url;
         bool text = false;
         Delivery delivery;
+        std::optional<ByteRange> range;
     };
 
     int maxConcurrent = 4;
@@ -25,8 +27,47 @@ struct FragmentFetcher::State : std::enable_shared_from_this<FragmentFetcher::St
     std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
 
     void startNext();
-    void finished(quint64 id, Job job, const QByteArray& body, const Error& error);
+    void finished(quint64 id, Job job, int status, const QByteArray& body, const Error& error);
 };
+
+namespace {
+
+constexpr int kPartialContent = 206;
+
+// The bytes asked for: a server that ignores ranges sends the whole resource.
+QByteArray requestedBytes(const QByteArray& body, int status, const std::optional<ByteRange>& range,
+                          Error& error) {
+    if (!range || status == kPartialContent)
+        return body;
+    if (range->first >= body.size()) {
+        error = mediaPlayerError(MediaPlayerErrorFragmentDataInvalid,
+                                 QStringLiteral("The fragment's bytes are not in the resource."));
+        return {};
+    }
+    return body.mid(range->first, range->length());
+}
+
+void deliver(const FragmentFetcher::State::Job& job, const QByteArray& data, Error error,
+             const std::atomic<bool>& cancelled) {
+    if (cancelled.load())
+        return;
+    if (error || !job.text) {
+        job.delivery(data, error);
+        return;
+    }
+    const std::optional<std::vector<QByteArray>> documents = TextFragment::documents(data, &error);
+    if (!documents || documents->empty()) {
+        job.delivery({}, error);
+        return;
+    }
+    for (const QByteArray& document : *documents) {
+        if (cancelled.load())
+            return;
+        job.delivery(document, error);
+    }
+}
+
+} // namespace
 
 void FragmentFetcher::State::startNext() {
     while (!cancelled->load() && int(running.size()) < maxConcurrent && !queue.empty()) {
@@ -36,39 +77,37 @@ void FragmentFetcher::State::startNext() {
         URLRequest request;
         request.url = job.url;
         request.setValue("User-Agent", "qvr/1.0");
+        if (job.range)
+            request.setValue("Range", "bytes=" + QByteArray::number(job.range->first) + '-' +
+                                          QByteArray::number(job.range->last));
         const std::weak_ptr<State> weak = weak_from_this();
         // The job goes into both blocks; only one of them runs.
         auto shared = std::make_shared<Job>(std::move(job));
         running.emplace(id, HTTPOperation());
         running[id] = HTTPClient::enqueueRequest(
             request,
-            [weak, id, shared](const HTTPResponse&, const QByteArray& body) {
+            [weak, id, shared](const HTTPResponse& response, const QByteArray& body) {
                 if (const auto state = weak.lock())
-                    state->finished(id, std::move(*shared), body, Error());
+                    state->finished(id, std::move(*shared), response.statusCode, body, Error());
             },
             [weak, id, shared](const Error& error) {
                 if (const auto state = weak.lock())
-                    state->finished(id, std::move(*shared), {}, error);
+                    state->finished(id, std::move(*shared), 0, {}, error);
             });
     }
 }
 
-void FragmentFetcher::State::finished(quint64 id, Job job, const QByteArray& body,
+void FragmentFetcher::State::finished(quint64 id, Job job, int status, const QByteArray& body,
                                       const Error& error) {
     running.erase(id);
     if (!cancelled->load() && job.delivery) {
-        QThreadPool::globalInstance()->start([cancelled = cancelled, job = std::move(job), body,
-                                              error] {
-            if (cancelled->load())
-                return;
-            Error outcome = error;
-            QByteArray data = body;
-            if (!outcome && job.text) {
-                const std::optional<QByteArray> document = TextFragment::document(body, &outcome);
-                data = document.value_or(QByteArray());
-            }
-            job.delivery(data, outcome);
-        });
+        QThreadPool::globalInstance()->start(
+            [cancelled = cancelled, job = std::move(job), status, body, error] {
+                Error outcome = error;
+                const QByteArray data =
+                    outcome ? QByteArray() : requestedBytes(body, status, job.range, outcome);
+                deliver(job, data, outcome, *cancelled);
+            });
     }
     startNext();
 }
@@ -82,19 +121,20 @@ FragmentFetcher::~FragmentFetcher() {
     cancelAll();
 }
 
-void FragmentFetcher::fetch(const QUrl& url, bool textDocument, Delivery delivery) {
+void FragmentFetcher::fetch(const QUrl& url, bool textDocument, Delivery delivery,
+                            std::optional<ByteRange> range) {
     if (!MainThread::isCurrent()) {
         const std::weak_ptr<State> weak = m_state;
-        MainThread::post(nullptr,
-                         [weak, url, textDocument, delivery = std::move(delivery)]() mutable {
-                             if (const auto state = weak.lock()) {
-                                 state->queue.push_back({url, textDocument, std::move(delivery)});
-                                 state->startNext();
-                             }
-                         });
+        MainThread::post(
+            nullptr, [weak, url, textDocument, delivery = std::move(delivery), range]() mutable {
+                if (const auto state = weak.lock()) {
+                    state->queue.push_back({url, textDocument, std::move(delivery), range});
+                    state->startNext();
+                }
+            });
         return;
     }
-    m_state->queue.push_back({url, textDocument, std::move(delivery)});
+    m_state->queue.push_back({url, textDocument, std::move(delivery), range});
     m_state->startNext();
 }
 

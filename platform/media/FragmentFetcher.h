@@ -1,12 +1,14 @@
 #pragma once
 
 #include "platform/foundation/Error.h"
+#include "platform/media/FragmentDescriptor.h"
 
 #include <QByteArray>
 #include <QUrl>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Fetches fragments over HTTP, a few at a time; requests are made on the main thread and the
 // results are delivered on a worker thread of the global thread pool.
@@ -20,8 +22,11 @@ public:
     FragmentFetcher(const FragmentFetcher&) = delete;
     FragmentFetcher& operator=(const FragmentFetcher&) = delete;
 
-    // A text fetch delivers the document the fragment carries (TextFragment::document).
-    void fetch(const QUrl& url, bool textDocument, Delivery delivery);
+    // A text fetch delivers each document the fragment carries (TextFragment::documents) in
+    // order, at least once per fetch; any other fetch delivers once. With a range, only those
+    // bytes of the resource are asked for and delivered.
+    void fetch(const QUrl& url, bool textDocument, Delivery delivery,
+               std::optional<ByteRange> range = std::nullopt);
     void cancelAll();
 
     int runningCount() const;

@@ -114,8 +114,9 @@ public:
     virtual std::shared_ptr<FragmentCursor>
     fragmentCursorForRepresentation(const std::shared_ptr<StreamRepresentation>& representation,
                                     double startingAt, Error* error) = 0;
-    // False (and the completion is never called) for a cursor past its end. The data of a text
-    // stream's fragment is its document (TTML).
+    // False (and the completion is never called) for a cursor past its end. A text stream's
+    // fragment completes once for each document (TTML) it carries, in order, and at least once;
+    // any other fragment completes once with its data.
     virtual bool fetchFragmentDataAtCursor(const std::shared_ptr<FragmentCursor>& cursor,
                                            FetchCompletion completion) = 0;
     // Plays the streams whose selected flag is set; afterwards the flags show what plays.

@@ -514,12 +514,14 @@ bool StreamingMediaPlayerController::fetchFragmentDataAtCursor(
         return false;
     const std::shared_ptr<StreamRepresentation> representation = cursor->representation();
     const bool text = m_textRepresentations.count(representation.get()) > 0;
-    m_fetcher.fetch(descriptor->url(), text,
-                    [representation, descriptor = *descriptor, completion](const QByteArray& data,
-                                                                           const Error& error) {
-                        if (completion)
-                            completion(representation, descriptor, data, error);
-                    });
+    m_fetcher.fetch(
+        descriptor->url(), text,
+        [representation, descriptor = *descriptor, completion](const QByteArray& data,
+                                                               const Error& error) {
+            if (completion)
+                completion(representation, descriptor, data, error);
+        },
+        descriptor->byteRange());
     return true;
 }
 

@@ -5,10 +5,12 @@
 #include <QByteArray>
 
 #include <optional>
+#include <vector>
 
-// The document a text fragment carries: a raw TTML segment as it is, or the 'mdat' payload of an
-// ISO-BMFF ('stpp') segment.
+// The documents a text fragment carries: a raw TTML segment is one document as it is; an
+// ISO-BMFF ('stpp') segment carries one document per sample, found through the sample sizes of
+// its 'moof' boxes, else one per 'mdat' box. Empty samples carry no document.
 namespace TextFragment {
-std::optional<QByteArray> document(const QByteArray& data, Error* error = nullptr);
+std::optional<std::vector<QByteArray>> documents(const QByteArray& data, Error* error = nullptr);
 bool looksLikeIsoBmff(const QByteArray& data);
 } // namespace TextFragment

@@ -16,6 +16,8 @@
 #include "tests/support/TestSettings.h"
 #include "tests/support/Wait.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 // The session playing the demo streams through the real media layer, served in this process.
@@ -63,6 +65,25 @@ protected:
                reportedTime() > time;
     }
 
+    // Plays live channel `id` (the query follows its manifest's path); the ad statuses are
+    // collected, `onStatus` runs after each.
+    void playChannel(const QString& id, const QString& query = {},
+                     std::function<void()> onStatus = {}) {
+        auto channel = std::make_shared<QVRChannel>();
+        channel->setChannelID(id);
+        channel->setLiveStreamUrlPremium(service->baseURL() + "/media/live/" + id +
+                                         "/manifest.mpd" + query);
+        manager.setResource(channel);
+        NotificationCenter::defaultCenter().addObserver(
+            &observer, AdNotificationHandlerDidChangeStatus, manager.adNotificationHandler(),
+            [this, onStatus](const Notification& n) {
+                statuses << n.userInfo.value(AdPlaybackStatusKey).toString();
+                if (onStatus)
+                    onStatus();
+            });
+        play();
+    }
+
     std::shared_ptr<PresentationStream> audio(int index) const {
         int seen = 0;
         for (const auto& stream : player->presentationInfo()->streams()) {
@@ -77,6 +98,7 @@ protected:
     RecordingDelegate delegate;
     MediaPlayer player;
     QObject observer;
+    QStringList statuses;
 };
 
 } // namespace
@@ -153,19 +175,10 @@ TEST_F(PlayerManagerDemo, AnItemWithoutAStreamURLFinishesWithAnError) {
 TEST_F(PlayerManagerDemo, TheLiveAdSignalPlaysTheAdAndTheChannelResumes) {
     // Signals further apart than an ad lasts, so the channel plays between the breaks.
     start(20);
-    auto channel = std::make_shared<QVRChannel>();
-    channel->setChannelID("1");
-    channel->setLiveStreamUrlPremium(service->baseURL() + "/media/live/1/manifest.mpd");
-    manager.setResource(channel);
-    QStringList statuses;
-    NotificationCenter::defaultCenter().addObserver(
-        &observer, AdNotificationHandlerDidChangeStatus, manager.adNotificationHandler(),
-        [&](const Notification& n) {
-            statuses << n.userInfo.value(AdPlaybackStatusKey).toString();
-            if (statuses.size() == 2)
-                delegate.calls.clear();
-        });
-    play();
+    playChannel("1", {}, [&] {
+        if (statuses.size() == 2)
+            delegate.calls.clear();
+    });
 
     ASSERT_TRUE(
         waitFor([&] { return delegate.calls.contains("didFinishLoadingPlayer(M)"); }, 30000));
@@ -191,4 +204,24 @@ TEST_F(PlayerManagerDemo, TheLiveAdSignalPlaysTheAdAndTheChannelResumes) {
     EXPECT_TRUE(manager.isProgressTimerRunning());
     const double edge = DemoMedia::liveEdge(player->contentURL());
     EXPECT_NEAR(reportedTime(), edge, 8);
+}
+
+TEST_F(PlayerManagerDemo, AChannelOnAirForAYearPlaysWithItsCaptionsAndAdSignal) {
+    start(2);
+    playChannel("2", QStringLiteral("?age=%1").arg(365 * 86400));
+
+    ASSERT_TRUE(
+        waitFor([&] { return delegate.calls.contains("didFinishLoadingPlayer(M)"); }, 30000));
+    ASSERT_TRUE(player->presentationInfo()->isLive());
+    EXPECT_GT(player->currentPlaybackTime(), 365 * 86400.0);
+    EXPECT_EQ(manager.captionLanguages(), QStringList({"eng", "deu"}));
+    manager.toggleCaption();
+    manager.enableCaptionAtIndex(0);
+    static const QRegularExpression english(QStringLiteral(R"(^Caption \d+ \(eng\)$)"));
+    ASSERT_TRUE(waitFor([&] { return !delegate.captionTexts.filter(english).isEmpty(); }, 20000))
+        << delegate.captionTexts.join(" | ").toStdString();
+
+    ASSERT_TRUE(waitFor([&] { return !statuses.isEmpty(); }, 60000));
+    EXPECT_EQ(statuses.first(), "Playing");
+    EXPECT_TRUE(delegate.errors.isEmpty());
 }

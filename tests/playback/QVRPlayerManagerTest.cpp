@@ -319,6 +319,23 @@ TEST_F(PlayerManagerTest, CaptionFragmentsFillTheirOwnLanguage) {
     EXPECT_DOUBLE_EQ(german[0]->startTime(), 0.5);
 }
 
+TEST_F(PlayerManagerTest, EveryFormOfTheLineBreakIsANewline) {
+    main->setFragmentData(QUrl("http://fragments.test/en/0"),
+                          ttml(R"(<p region="r" begin="1s" end="2s">One<br/>two</p>
+                                  <p region="r" begin="2s" end="3s">One<br></br>two</p>
+                                  <p region="r" begin="3s" end="4s">One<br xml:id="b1" />two</p>
+                                  <p region="r" begin="4s" end="5s">One<tt:br/>two</p>
+                                  <p region="r" begin="5s" end="6s">Brand<brand/>new</p>)"));
+    adopt();
+    describe();
+    main->releaseFetches();
+    const auto english = manager.captionLists()[0]->captions();
+    ASSERT_EQ(english.size(), 5u);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(english[i]->text(), "One\ntwo") << i;
+    EXPECT_EQ(english[4]->text(), "Brandnew");
+}
+
 TEST_F(PlayerManagerTest, LateCompletionsNeverReachTheNextPlayersLists) {
     main->setFragmentData(QUrl("http://fragments.test/en/0"),
                           ttml(R"(<p region="r" begin="1s" end="2s">Old player</p>)"));

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QUrl>
+#include <QUrlQuery>
 #include <QXmlStreamWriter>
 
 #include <cmath>
@@ -22,6 +23,8 @@ namespace MediaRoutes {
 namespace {
 
 constexpr double kLiveWindow = 32.0;
+// A channel may say it has been on air this long (seconds; "age" of the live manifest's query).
+constexpr double kMaxChannelAge = 100 * 365.25 * 86400;
 constexpr double kLiveDelay = 16.0;
 constexpr int kAdsKept = 10;
 
@@ -239,9 +242,11 @@ QByteArray staticManifest(const Source& source, bool subtitles) {
     return out;
 }
 
-QByteArray liveManifest(const Source& source, const Media& media) {
+// A channel on air for `age` seconds more than the service: its time line starts that much
+// earlier, which moves every number and time in the manifest, not what is served.
+QByteArray liveManifest(const Source& source, const Media& media, double age) {
     const double now = Clock::now();
-    const double start = media.availabilityStart();
+    const double start = media.availabilityStart() - age;
     QByteArray out;
     QXmlStreamWriter xml(&out);
     startManifest(xml);
@@ -338,12 +343,20 @@ QHttpServerResponse episodeFile(Media& media, const QString& name, const QString
     return fileResponse(QDir(source->dir).filePath(path), contentType(path));
 }
 
-QHttpServerResponse liveFile(Media& media, const QString& path) {
+QHttpServerResponse liveFile(Media& media, const QString& path, const QUrlQuery& query) {
     const Source* source = media.source(QStringLiteral("episode"));
     if (!source || source->segmentCount < 1)
         return missingMedia();
-    if (path == QLatin1String("manifest.mpd"))
-        return QHttpServerResponse("application/dash+xml", liveManifest(*source, media));
+    if (path == QLatin1String("manifest.mpd")) {
+        bool ok = true;
+        const double age = query.hasQueryItem(QStringLiteral("age"))
+                               ? query.queryItemValue(QStringLiteral("age")).toDouble(&ok)
+                               : 0.0;
+        if (!ok || !(age >= 0 && age <= kMaxChannelAge))
+            return QHttpServerResponse("text/plain", "age: seconds from 0 to 100 years\n",
+                                       QHttpServerResponder::StatusCode::BadRequest);
+        return QHttpServerResponse("application/dash+xml", liveManifest(*source, media, age));
+    }
     if (auto subtitles = subtitleSegment(*source, path, true))
         return std::move(*subtitles);
     static const QRegularExpression ad(QStringLiteral(R"(^ads/\d{1,12}\.ttml$)"));
@@ -440,11 +453,12 @@ void install(DemoService& service) {
                  [media](const QUrl& path, const QHttpServerRequest&) {
                      return episodeFile(*media, QStringLiteral("ad"), path.path());
                  });
-    server.route(QStringLiteral("/media/live/<arg>/<arg>"), QHttpServerRequest::Method::Get,
-                 [media](const QString& channel, const QUrl& path, const QHttpServerRequest&) {
-                     Q_UNUSED(channel);
-                     return liveFile(*media, path.path());
-                 });
+    server.route(
+        QStringLiteral("/media/live/<arg>/<arg>"), QHttpServerRequest::Method::Get,
+        [media](const QString& channel, const QUrl& path, const QHttpServerRequest& request) {
+            Q_UNUSED(channel);
+            return liveFile(*media, path.path(), request.query());
+        });
 }
 
 } // namespace MediaRoutes

@@ -9,7 +9,8 @@ class DemoService;
 // The demo streams, from the media that scripts/prepare-media.sh generates into the media folder:
 //   /media/episode/manifest.mpd         the on-demand episode with subtitles (any query ignored)
 //   /media/live/<channel>/manifest.mpd  a live channel looping the episode, with subtitles and
-//                                       the ad-signal stream "ads"
+//                                       the ad-signal stream "ads"; "?age=S": on air S seconds
+//                                       longer (its availability start that much earlier)
 //   /media/ad/manifest.mpd              the ad clip
 namespace MediaRoutes {
 void install(DemoService& service);

@@ -15,10 +15,14 @@ const QUrl kURL(QStringLiteral("http://media.test/shows/ep1/manifest.mpd"));
 // 2026-01-01T00:00:00Z
 constexpr double kNewYear = 1767225600.0;
 
-QByteArray mpd(const QString& attributes, const QString& period) {
+// 2025-01-01T00:00:00Z: a year before.
+constexpr double kYearBefore = kNewYear - 365 * 86400.0;
+
+QByteArray mpd(const QString& attributes, const QString& period,
+               const QString& periodAttributes = {}) {
     return QStringLiteral(R"(<?xml version="1.0"?>
-<MPD xmlns="urn:mpeg:dash:schema:mpd:2011" %1><Period>%2</Period></MPD>)")
-        .arg(attributes, period)
+<MPD xmlns="urn:mpeg:dash:schema:mpd:2011" %1><Period %3>%2</Period></MPD>)")
+        .arg(attributes, period, periodAttributes)
         .toUtf8();
 }
 
@@ -31,12 +35,26 @@ DashManifest readOK(const QByteArray& xml, double now = kNewYear) {
 
 QString urls(const FragmentList& fragments) {
     QStringList out;
-    for (const FragmentDescriptor& f : fragments)
+    for (const FragmentDescriptor& f : fragments) {
         out << QStringLiteral("%1+%2 %3")
-                   .arg(f.startTime())
-                   .arg(f.duration())
-                   .arg(f.url().toString());
+                   .arg(QString::number(f.startTime(), 'f', QLocale::FloatingPointShortest),
+                        QString::number(f.duration(), 'f', QLocale::FloatingPointShortest),
+                        f.url().toString());
+        if (f.byteRange())
+            out.last() +=
+                QStringLiteral(" @%1-%2").arg(f.byteRange()->first).arg(f.byteRange()->last);
+    }
     return out.join(QStringLiteral(" | "));
+}
+
+// The fragments of the only representation of the only adaptation set.
+FragmentList fragmentsOf(const DashManifest& manifest) {
+    if (manifest.adaptationSets.size() != 1 ||
+        manifest.adaptationSets.front().representations.size() != 1) {
+        ADD_FAILURE() << "not one representation";
+        return {};
+    }
+    return manifest.adaptationSets.front().representations.front().fragments;
 }
 
 } // namespace
@@ -170,16 +188,209 @@ TEST(DashManifest, FragmentLists) {
               <SegmentURL media="a.ttml"/><SegmentURL media="b.ttml"/></SegmentList></Representation></AdaptationSet>)",
          kNewYear,
          "0+2 http://media.test/shows/ep1/a.ttml | 2+2 http://media.test/shows/ep1/b.ttml"},
+        {"a period without a duration ends where the next one starts",
+         R"(type="static" mediaPresentationDuration="PT60S")",
+         R"(<AdaptationSet contentType="text"><Representation id="t">
+              <SegmentTemplate duration="10" media="$Number$"/></Representation></AdaptationSet>
+            </Period><Period start="PT20S"><AdaptationSet contentType="video"/>)",
+         kNewYear, "0+10 http://media.test/shows/ep1/1 | 10+10 http://media.test/shows/ep1/2"},
+        {"an open timeline runs to the next period", R"(type="static")",
+         R"(<AdaptationSet contentType="text"><Representation id="t">
+              <SegmentTemplate media="$Time$"><SegmentTimeline><S t="0" d="2" r="-1"/></SegmentTimeline>
+              </SegmentTemplate></Representation></AdaptationSet>
+            </Period><Period start="PT6S"><AdaptationSet contentType="video"/>)",
+         kNewYear,
+         "0+2 http://media.test/shows/ep1/0 | 2+2 http://media.test/shows/ep1/2 | "
+         "4+2 http://media.test/shows/ep1/4"},
+        {"timeline fragments end with the presentation",
+         R"(type="static" mediaPresentationDuration="PT18S")",
+         R"(<AdaptationSet contentType="text"><Representation id="t">
+              <SegmentTemplate media="$Time$"><SegmentTimeline><S t="0" d="8" r="1"/><S d="10" r="3"/>
+              </SegmentTimeline></SegmentTemplate></Representation></AdaptationSet>)",
+         kNewYear,
+         "0+8 http://media.test/shows/ep1/0 | 8+8 http://media.test/shows/ep1/8 | "
+         "16+2 http://media.test/shows/ep1/16"},
+        {"none starts at the presentation's end",
+         R"(type="static" mediaPresentationDuration="PT20S")",
+         R"(<AdaptationSet contentType="text"><Representation id="t">
+              <SegmentTemplate media="$Time$"><SegmentTimeline><S t="0" d="10" r="2"/>
+              </SegmentTimeline></SegmentTemplate></Representation></AdaptationSet>)",
+         kNewYear, "0+10 http://media.test/shows/ep1/0 | 10+10 http://media.test/shows/ep1/10"},
+        {"a segment list with a timeline", R"(mediaPresentationDuration="PT60S")",
+         R"(<AdaptationSet contentType="text"><Representation id="t"><SegmentList timescale="1000">
+              <SegmentTimeline><S t="0" d="2000" r="1"/><S d="4000"/></SegmentTimeline>
+              <SegmentURL media="a"/><SegmentURL media="b"/><SegmentURL media="c"/></SegmentList>
+            </Representation></AdaptationSet>)",
+         kNewYear,
+         "0+2 http://media.test/shows/ep1/a | 2+2 http://media.test/shows/ep1/b | "
+         "4+4 http://media.test/shows/ep1/c"},
+        {"a segment list of the period", R"(mediaPresentationDuration="PT60S")",
+         R"(<SegmentList duration="3"><SegmentURL media="a"/><SegmentURL media="b"/></SegmentList>
+            <AdaptationSet contentType="text"><Representation id="t"/></AdaptationSet>)",
+         kNewYear, "0+3 http://media.test/shows/ep1/a | 3+3 http://media.test/shows/ep1/b"},
+        {"timing of the adaptation set, segments of the representation",
+         R"(mediaPresentationDuration="PT60S")",
+         R"(<AdaptationSet contentType="text"><SegmentList timescale="10" duration="20"/>
+              <Representation id="t"><SegmentList><SegmentURL media="a"/><SegmentURL media="b"/></SegmentList>
+            </Representation></AdaptationSet>)",
+         kNewYear, "0+2 http://media.test/shows/ep1/a | 2+2 http://media.test/shows/ep1/b"},
+        {"byte ranges of one file", R"(mediaPresentationDuration="PT10S")",
+         R"(<AdaptationSet contentType="text"><Representation id="t"><BaseURL>subs.mp4</BaseURL>
+              <SegmentList duration="5"><Initialization sourceURL="subs.mp4" range="0-99"/>
+              <SegmentURL mediaRange="100-199"/><SegmentURL mediaRange="200-299"/></SegmentList>
+            </Representation></AdaptationSet>)",
+         kNewYear,
+         "0+5 http://media.test/shows/ep1/subs.mp4 @100-199 | "
+         "5+5 http://media.test/shows/ep1/subs.mp4 @200-299"},
+        {"a template of the period", R"(mediaPresentationDuration="PT4S")",
+         R"(<SegmentTemplate duration="2" media="$RepresentationID$-$Number$"/>
+            <AdaptationSet contentType="text"><Representation id="t"/></AdaptationSet>)",
+         kNewYear, "0+2 http://media.test/shows/ep1/t-1 | 2+2 http://media.test/shows/ep1/t-2"},
+        {"an availability time offset lists the segment being made, at its full length",
+         R"(type="dynamic" availabilityStartTime="2026-01-01T00:00:00Z" timeShiftBufferDepth="PT6S")",
+         R"(<AdaptationSet contentType="text"><Representation id="t">
+              <SegmentTemplate duration="2" availabilityTimeOffset="1.5" media="$Number$"/>
+            </Representation></AdaptationSet>)",
+         kNewYear + 40.6,
+         "34+2 http://media.test/shows/ep1/18 | 36+2 http://media.test/shows/ep1/19 | "
+         "38+2 http://media.test/shows/ep1/20 | 40+2 http://media.test/shows/ep1/21"},
+        {"the same on an open timeline",
+         R"(type="dynamic" availabilityStartTime="2026-01-01T00:00:00Z" timeShiftBufferDepth="PT6S")",
+         R"(<AdaptationSet contentType="text"><Representation id="t">
+              <SegmentTemplate availabilityTimeOffset="1.5" media="$Time$"><SegmentTimeline>
+              <S t="0" d="2" r="-1"/></SegmentTimeline></SegmentTemplate></Representation></AdaptationSet>)",
+         kNewYear + 40.6,
+         "34+2 http://media.test/shows/ep1/34 | 36+2 http://media.test/shows/ep1/36 | "
+         "38+2 http://media.test/shows/ep1/38 | 40+2 http://media.test/shows/ep1/40"},
+        {"an offset of INF: every segment begun",
+         R"(type="dynamic" availabilityStartTime="2026-01-01T00:00:00Z" timeShiftBufferDepth="PT3S")",
+         R"(<AdaptationSet contentType="text"><SegmentTemplate duration="2" availabilityTimeOffset="INF"
+              media="$Number$"/><Representation id="t"/></AdaptationSet>)",
+         kNewYear + 40.6,
+         "36+2 http://media.test/shows/ep1/19 | 38+2 http://media.test/shows/ep1/20 | "
+         "40+2 http://media.test/shows/ep1/21"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const DashManifest manifest =
             readOK(mpd(QString::fromUtf8(c.attributes), QString::fromUtf8(c.adaptationSet)), c.now);
-        ASSERT_EQ(manifest.adaptationSets.size(), 1u);
-        ASSERT_EQ(manifest.adaptationSets.front().representations.size(), 1u);
-        EXPECT_EQ(urls(manifest.adaptationSets.front().representations.front().fragments),
-                  QString::fromUtf8(c.fragments));
+        EXPECT_EQ(urls(fragmentsOf(manifest)).toStdString(), c.fragments);
     }
+}
+
+TEST(DashManifest, LiveWindowsOfLongRunningChannels) {
+    struct Case {
+        const char* what;
+        QString attributes;
+        QString periodAttributes;
+        QString adaptationSet;
+        double now;
+        std::size_t count;
+        QString first;
+        QString last;
+    };
+    const QString since1970 =
+        QStringLiteral(R"(type="dynamic" availabilityStartTime="1970-01-01T00:00:00Z")");
+    const QString yearOld =
+        QStringLiteral(R"(type="dynamic" availabilityStartTime="2025-01-01T00:00:00Z")");
+    const double age = kNewYear - kYearBefore;
+    const Case cases[] = {
+        {"on air since 1970",
+         since1970 + QStringLiteral(R"( timeShiftBufferDepth="PT20S")"),
+         {},
+         QStringLiteral(R"(<AdaptationSet contentType="text"><Representation id="t">
+            <SegmentTemplate duration="10" media="$Number$"/></Representation></AdaptationSet>)"),
+         kNewYear + 45,
+         2,
+         QStringLiteral("1767225620+10 http://media.test/shows/ep1/176722563"),
+         QStringLiteral("1767225630+10 http://media.test/shows/ep1/176722564")},
+        {"a period that starts at a large offset",
+         yearOld + QStringLiteral(R"( timeShiftBufferDepth="PT30S")"),
+         QStringLiteral(R"(start="PT6462826.784S")"),
+         QStringLiteral(R"(<AdaptationSet contentType="text"><Representation id="t">
+            <SegmentTemplate duration="2" media="$Number$"/></Representation></AdaptationSet>)"),
+         kNewYear, 15, QStringLiteral("31535968.784+2 http://media.test/shows/ep1/12536572"),
+         QStringLiteral("31535996.784+2 http://media.test/shows/ep1/12536586")},
+        {"an open timeline without a time-shift buffer: the last minutes",
+         since1970,
+         {},
+         QStringLiteral(R"(<AdaptationSet contentType="text"><Representation id="t">
+            <SegmentTemplate media="$Time$"><SegmentTimeline><S t="0" d="10" r="-1"/></SegmentTimeline>
+            </SegmentTemplate></Representation></AdaptationSet>)"),
+         kNewYear + 5,
+         std::size_t(DashManifest::kDefaultLiveWindow / 10),
+         QStringLiteral("1767225300+10 http://media.test/shows/ep1/1767225300"),
+         QStringLiteral("1767225590+10 http://media.test/shows/ep1/1767225590")},
+        {"listed fragments far from zero on a 90 kHz time line, all as listed",
+         yearOld + QStringLiteral(R"( timeShiftBufferDepth="PT60S")"),
+         {},
+         QStringLiteral(R"(<AdaptationSet contentType="text"><Representation id="t">
+            <SegmentTemplate timescale="90000" media="$Time$"><SegmentTimeline>
+            <S t="%1" d="180000" r="99"/></SegmentTimeline></SegmentTemplate></Representation></AdaptationSet>)")
+             .arg(qint64(age - 200) * 90000),
+         kNewYear,
+         100,
+         QStringLiteral("31535800+2 http://media.test/shows/ep1/%1").arg(qint64(age - 200) * 90000),
+         QStringLiteral("31535998+2 http://media.test/shows/ep1/%1").arg(qint64(age - 2) * 90000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FragmentList fragments =
+            fragmentsOf(readOK(mpd(c.attributes, c.adaptationSet, c.periodAttributes), c.now));
+        EXPECT_EQ(fragments.size(), c.count);
+        if (fragments.empty())
+            continue;
+        EXPECT_EQ(urls({fragments.front()}).toStdString(), c.first.toStdString());
+        EXPECT_EQ(urls({fragments.back()}).toStdString(), c.last.toStdString());
+    }
+}
+
+TEST(DashManifest, ALongTimeShiftBufferKeepsItsLatestFragments) {
+    DashManifest::Limits limits;
+    limits.maxFragments = 50;
+    for (const char* segments : {R"(<SegmentTemplate duration="10" media="$Number$"/>)",
+                                 R"(<SegmentTemplate media="$Number$"><SegmentTimeline>
+                                    <S t="0" d="10" r="-1"/></SegmentTimeline></SegmentTemplate>)"}) {
+        SCOPED_TRACE(segments);
+        Error error;
+        const std::optional<DashManifest> manifest = DashManifest::read(
+            mpd(QStringLiteral(R"(type="dynamic" availabilityStartTime="1970-01-01T00:00:00Z"
+                                  timeShiftBufferDepth="P1Y")"),
+                QStringLiteral(R"(<AdaptationSet contentType="text"><Representation id="t">%1
+                                  </Representation></AdaptationSet>)")
+                    .arg(QLatin1String(segments))),
+            kURL, kNewYear, &error, limits);
+        ASSERT_TRUE(manifest.has_value()) << error.localizedDescription().toStdString();
+        const FragmentList fragments = fragmentsOf(*manifest);
+        ASSERT_EQ(fragments.size(), 50u);
+        EXPECT_EQ(fragments.back().startTime(), kNewYear - 10);
+        EXPECT_EQ(fragments.front().startTime(), kNewYear - 500);
+    }
+}
+
+TEST(DashManifest, DatesWithoutAZoneAreUTC) {
+    const QByteArray oldZone = qgetenv("TZ");
+    qputenv("TZ", "Asia/Tokyo");
+    tzset();
+    const DashManifest manifest =
+        readOK(mpd(QStringLiteral(R"(type="dynamic" availabilityStartTime="2026-01-01T00:00:00"
+                          publishTime="2026-01-01T00:00:40.5" timeShiftBufferDepth="PT10S")"),
+                   QStringLiteral(R"(<AdaptationSet contentType="text"><Representation id="t">
+                          <SegmentTemplate duration="10" media="$Number$"/></Representation></AdaptationSet>)")),
+               kNewYear + 45);
+    if (oldZone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldZone);
+    tzset();
+    EXPECT_EQ(manifest.availabilityStartTime.toSecsSinceEpoch(), qint64(kNewYear));
+    EXPECT_EQ(manifest.publishTime.toMSecsSinceEpoch(), qint64(kNewYear) * 1000 + 40500);
+    EXPECT_EQ(urls(fragmentsOf(manifest)).toStdString(), "30+10 http://media.test/shows/ep1/4");
+    // With a zone it is that zone's time.
+    const DashManifest zoned =
+        readOK(mpd(QStringLiteral(R"(availabilityStartTime="2026-01-01T09:00:00+09:00")"),
+                   QStringLiteral(R"(<AdaptationSet contentType="text"/>)")));
+    EXPECT_EQ(zoned.availabilityStartTime.toSecsSinceEpoch(), qint64(kNewYear));
 }
 
 TEST(DashManifest, PresentationTimes) {
@@ -293,6 +504,32 @@ TEST(DashManifest, BadInputIsRefused) {
         EXPECT_EQ(error.code(), c.code) << c.what;
         EXPECT_FALSE(error.localizedDescription().isEmpty()) << c.what;
     }
+}
+
+TEST(DashManifest, OuterSegmentInformationCountsForEachRepresentation) {
+    // Each representation reads the period's long timeline again, though a short period keeps
+    // one fragment of it.
+    QString timeline;
+    for (int i = 0; i < 200; ++i)
+        timeline += QStringLiteral(R"(<S t="%1" d="1"/>)").arg(i);
+    QString representations;
+    for (int i = 0; i < 10; ++i)
+        representations += QStringLiteral(R"(<Representation id="r%1"/>)").arg(i);
+    const QByteArray xml =
+        mpd(QStringLiteral(R"(mediaPresentationDuration="PT1S")"),
+            QStringLiteral(R"(<SegmentTemplate media="$Time$"><SegmentTimeline>%1</SegmentTimeline>
+                              </SegmentTemplate><AdaptationSet>%2</AdaptationSet>)")
+                .arg(timeline, representations));
+    DashManifest::Limits limits;
+    limits.maxTotalFragments = 1000;
+    Error error;
+    EXPECT_FALSE(DashManifest::read(xml, kURL, kNewYear, &error, limits).has_value());
+    EXPECT_EQ(error.code(), MediaPlayerErrorManifestInvalid);
+    limits.maxTotalFragments = 2000;
+    const std::optional<DashManifest> manifest =
+        DashManifest::read(xml, kURL, kNewYear, &error, limits);
+    ASSERT_TRUE(manifest.has_value());
+    EXPECT_EQ(manifest->adaptationSets[0].representations[9].fragments.size(), 1u);
 }
 
 TEST(DashManifest, Durations) {

@@ -291,6 +291,48 @@ TEST_F(DemoPlayback, TheLiveChannelResumesAtTheLiveEdgeAfterAStop) {
     EXPECT_EQ(log.count(PlayerFailureNotification), 0);
 }
 
+TEST_F(DemoPlayback, AYearOldChannelPlaysWithItsSubtitles) {
+    start();
+    auto player = MediaPlayerController::initWithContentURL(
+        url(QStringLiteral("/media/live/ch-three/manifest.mpd?age=%1").arg(365 * 86400)));
+    NotificationLog log(player.get(), player.get());
+    player->play();
+    ASSERT_TRUE(waitFor([&] { return log.firstPlayable() >= 0; }, 30000))
+        << finishError(log).toStdString();
+    ASSERT_TRUE(
+        waitFor([&] { return player->playbackState() == MPMoviePlaybackStatePlaying; }, 20000));
+    const double first = player->currentPlaybackTime();
+    ASSERT_TRUE(waitFor([&] { return player->currentPlaybackTime() > first + 1; }, 20000));
+    const auto text = streamOf(*player, MediaStreamTypeText, 0)->representations()[0];
+    const auto subtitles = text->fragments();
+    ASSERT_FALSE(subtitles->empty());
+    const double edge = subtitles->back().startTime() + subtitles->back().duration();
+    EXPECT_GT(edge, 365 * 86400.0);
+    EXPECT_NEAR(player->currentPlaybackTime(), edge, 45);
+
+    // The subtitles of the time being played are there.
+    Error error;
+    const auto cursor =
+        player->fragmentCursorForRepresentation(text, player->currentPlaybackTime(), &error);
+    ASSERT_TRUE(cursor && cursor->currentDescriptor());
+    std::mutex mutex;
+    QByteArray document;
+    ASSERT_TRUE(player->fetchFragmentDataAtCursor(
+        cursor, [&](const std::shared_ptr<StreamRepresentation>&, const FragmentDescriptor&,
+                    const QByteArray& data, const Error& fetchError) {
+            const std::lock_guard lock(mutex);
+            EXPECT_TRUE(fetchError.isNull());
+            document = data;
+        }));
+    ASSERT_TRUE(waitFor([&] {
+        const std::lock_guard lock(mutex);
+        return !document.isEmpty();
+    }));
+    EXPECT_TRUE(document.contains("Caption ")) << document.toStdString();
+    EXPECT_EQ(log.count(MPMoviePlayerPlaybackDidFinishNotification), 0);
+    EXPECT_EQ(log.count(PlayerFailureNotification), 0);
+}
+
 TEST_F(DemoPlayback, TheAdClipPlaysToItsEnd) {
     start();
     auto player =

@@ -1,6 +1,7 @@
 #include "platform/media/MediaPlayerController.h"
 #include "platform/media/StreamingMediaPlayerController.h"
 
+#include "tests/platform/media/Mp4Boxes.h"
 #include "tests/platform/media/NotificationLog.h"
 #include "tests/platform/media/Streams.h"
 #include "tests/support/FixtureServer.h"
@@ -56,13 +57,7 @@ QByteArray liveManifest(double availabilityStart, int ads, const QString& attrib
         .toUtf8();
 }
 
-QByteArray box(const char* type, const QByteArray& payload) {
-    QByteArray size(4, '\0');
-    const quint32 total = quint32(8 + payload.size());
-    for (int i = 0; i < 4; ++i)
-        size[i] = char((total >> (24 - 8 * i)) & 0xff);
-    return size + QByteArray(type, 4) + payload;
-}
+using Mp4Boxes::box;
 
 std::shared_ptr<MediaPlayerController>
 openDescribed(FixtureServer& server, NotificationLog*& log,
@@ -380,6 +375,51 @@ TEST_F(StreamingMediaPlayer, TextFragmentsArriveAsDocumentsOnAWorker) {
     EXPECT_EQ(arrivals[2].data, QByteArray("<tt>raw</tt>"));
     for (const Arrival& arrival : arrivals)
         EXPECT_TRUE(arrival.onWorker) << arrival.url.toStdString();
+}
+
+TEST_F(StreamingMediaPlayer, EachSampleOfARangeOfAFileArrivesAsADocument) {
+    const QByteArray first = "<tt><body><p>one</p></body></tt>";
+    const QByteArray second = "<tt><body><p>two</p></body></tt>";
+    const QByteArray segment = Mp4Boxes::segment({first, second});
+    const QByteArray file = QByteArray(100, 'x') + segment + QByteArray(50, 'y');
+    server.on(QStringLiteral("/ranged.mpd"),
+              FixtureServer::Response::text(
+                  QStringLiteral(
+                      R"(<MPD type="static" mediaPresentationDuration="PT10S"><Period>
+                     <AdaptationSet mimeType="application/mp4" codecs="stpp" lang="eng">
+                     <Representation id="s"><BaseURL>subs.mp4</BaseURL><SegmentList duration="10">
+                     <SegmentURL mediaRange="100-%1"/></SegmentList></Representation></AdaptationSet>
+                     </Period></MPD>)")
+                      .arg(100 + segment.size() - 1)
+                      .toUtf8()));
+    server.on(QStringLiteral("/subs.mp4"), [&](const FixtureServer::Request& request) {
+        const QByteArray expected = "bytes=100-" + QByteArray::number(100 + segment.size() - 1);
+        if (request.header("Range") != expected)
+            return FixtureServer::Response::text(file);
+        return FixtureServer::Response::text(segment, 206);
+    });
+    auto player = openDescribed(server, log, holder, QStringLiteral("/ranged.mpd"));
+    std::mutex mutex;
+    std::vector<QByteArray> documents;
+    Error error;
+    const auto cursor = player->fragmentCursorForRepresentation(
+        streamOf(*player, MediaStreamTypeText)->representations()[0], 0, &error);
+    ASSERT_TRUE(cursor);
+    ASSERT_TRUE(player->fetchFragmentDataAtCursor(
+        cursor, [&](const std::shared_ptr<StreamRepresentation>&, const FragmentDescriptor&,
+                    const QByteArray& data, const Error& fetchError) {
+            const std::lock_guard lock(mutex);
+            EXPECT_TRUE(fetchError.isNull());
+            documents.push_back(data);
+        }));
+    ASSERT_TRUE(waitFor([&] {
+        const std::lock_guard lock(mutex);
+        return documents.size() == 2;
+    }));
+    spinEventLoop(50);
+    const std::lock_guard lock(mutex);
+    EXPECT_EQ(documents, (std::vector<QByteArray>{first, second}));
+    EXPECT_EQ(server.requestsTo(QStringLiteral("/subs.mp4")).size(), 1);
 }
 
 TEST_F(StreamingMediaPlayer, LiveManifestIsReReadAndAGrownTextListIsTold) {

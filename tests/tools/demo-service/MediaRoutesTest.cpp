@@ -7,6 +7,7 @@
 #include "tests/support/TestSettings.h"
 #include "tests/support/Wait.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QtEndian>
 
@@ -120,6 +121,25 @@ TEST_F(MediaRoutes, EpisodeSubtitlesAreTimedFromTheirSegment) {
                                   QStringLiteral("00:00:06.000 00:00:07.500 Caption 15 (deu)")}));
     // The live channel's subtitle segment n + 18 is the episode's segment n again.
     EXPECT_EQ(get(url(QStringLiteral("/media/live/x/text/deu/22.ttml"))).body, fourth.body);
+}
+
+TEST_F(MediaRoutes, ALiveChannelCanBeOnAirForLong) {
+    const auto availabilityStart = [&](const QString& query) {
+        const Fetched fetched = get(url(QStringLiteral("/media/live/x/manifest.mpd") + query));
+        EXPECT_EQ(fetched.status, 200) << query.toStdString();
+        static const QRegularExpression attribute(
+            QStringLiteral(R"re(availabilityStartTime="([^"]+)")re"));
+        return QDateTime::fromString(attribute.match(QString::fromUtf8(fetched.body)).captured(1),
+                                     Qt::ISODateWithMs);
+    };
+    const QDateTime fresh = availabilityStart(QString());
+    const QDateTime yearOld = availabilityStart(QStringLiteral("?age=31536000"));
+    ASSERT_TRUE(fresh.isValid());
+    EXPECT_NEAR(double(fresh.secsTo(yearOld)), -31536000.0, 2);
+    for (const char* bad : {"?age=-1", "?age=soon", "?age=1e12"})
+        EXPECT_EQ(
+            get(url(QStringLiteral("/media/live/x/manifest.mpd") + QLatin1String(bad))).status, 400)
+            << bad;
 }
 
 TEST(MediaRoutesWithoutMedia, SayWhatToRun) {
