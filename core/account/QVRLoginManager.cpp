@@ -4,11 +4,16 @@
 #include "platform/foundation/BuildSettings.h"
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/WholeNumber.h"
 #include "platform/net/HTTPClient.h"
 #include "platform/net/HTTPCookieStorage.h"
 #include "platform/net/JSONSerialization.h"
 #include "platform/security/Keychain.h"
 
+#include <QCoreApplication>
+#include <QHostAddress>
+
+#include <limits>
 #include <optional>
 
 namespace {
@@ -36,18 +41,25 @@ Error unreadableAnswer() {
 }
 
 // A number or numeric text; absent or null is 0. Other text is no code at all, rather than
-// success.
+// success, and so is a number beyond a 64-bit code.
 std::optional<qint64> errorCodeOf(const QVariant& value) {
     if (!value.isValid() || value.isNull())
         return 0;
     switch (value.typeId()) {
     case QMetaType::Bool:
+        return value.toBool() ? 1 : 0;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong:
+        return value.toLongLong();
+    case QMetaType::ULongLong: {
+        const qulonglong code = value.toULongLong();
+        if (code > qulonglong(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return qint64(code);
+    }
     case QMetaType::Double:
-        return qint64(value.toDouble());
+        return wholeNumber<qint64>(value.toDouble());
     case QMetaType::QString: {
         const QString text = value.toString().trimmed();
         bool ok = false;
@@ -56,7 +68,7 @@ std::optional<qint64> errorCodeOf(const QVariant& value) {
             return whole;
         const double number = text.toDouble(&ok);
         if (ok)
-            return qint64(number);
+            return wholeNumber<qint64>(number);
         return std::nullopt;
     }
     default:
@@ -96,6 +108,21 @@ QVRLoginManager::Failure failureWhileAlive(std::weak_ptr<QVRLoginManager> weak,
         if (weak.lock())
             fail(failure, error);
     };
+}
+
+// A request refused before it went out fails later, as the client's own failures do.
+void failLater(QVRLoginManager::Failure failure, const Error& error) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [failure = std::move(failure), error] { fail(failure, error); }, Qt::QueuedConnection);
+}
+
+Error insecureAddressError(const QUrl& url) {
+    return Error(NSURLErrorDomain, NSURLErrorAppTransportSecurityRequiresSecureConnection,
+                 {{NSLocalizedDescriptionKey,
+                   QStringLiteral("The account service can only be reached over a secure "
+                                  "connection (https); nothing was sent.")},
+                  {NSURLErrorFailingURLErrorKey, url}});
 }
 
 // An answer that cannot be read, or that carries an "ErrorCode", goes to the failure block.
@@ -174,7 +201,21 @@ void QVRLoginManager::resetForTesting() {
     manager.reset(new QVRLoginManager);
 }
 
-HTTPClient QVRLoginManager::accountClient(bool withSession) const {
+bool QVRLoginManager::isSafeAccountServiceURL(const QUrl& url) {
+    if (url.scheme() == QLatin1String("https"))
+        return true;
+    if (url.scheme() != QLatin1String("http"))
+        return false;
+    if (url.host() == QLatin1String("localhost"))
+        return true;
+    const QHostAddress address(url.host());
+    return !address.isNull() && address.isLoopback();
+}
+
+std::optional<URLRequest> QVRLoginManager::accountRequest(const QString& method,
+                                                          const QString& path,
+                                                          const QVariantMap& form, bool withSession,
+                                                          Error* refused) const {
     HTTPClient client(accountServiceURL());
     client.setDefaultHeader("AUTHTOKEN", accountToken());
     if (withSession) {
@@ -182,7 +223,14 @@ HTTPClient QVRLoginManager::accountClient(bool withSession) const {
         if (!session.isNull())
             client.setDefaultHeader(sessionCookieName, session);
     }
-    return client;
+    URLRequest request = client.requestWithMethod(method, path, form);
+    // A configured path may name a host and scheme of its own, so the address is checked as it
+    // will go out. One without a host the client refuses by itself, as a bad URL.
+    if (!request.url.host().isEmpty() && !isSafeAccountServiceURL(request.url)) {
+        *refused = insecureAddressError(request.url);
+        return std::nullopt;
+    }
+    return request;
 }
 
 void QVRLoginManager::requestAuthenticationWithUserName(const QString& userName,
@@ -195,11 +243,16 @@ void QVRLoginManager::requestAuthenticationWithUserName(const QString& userName,
         if (!password.isNull())
             form.insert(QStringLiteral("password"), password);
     }
-    const HTTPClient client = accountClient(false);
     const std::weak_ptr<QVRLoginManager> weak = weak_from_this();
+    Error refused;
+    const std::optional<URLRequest> request = accountRequest(
+        QStringLiteral("POST"), configuration().authenticationPath(), form, false, &refused);
+    if (!request) {
+        failLater(failureWhileAlive(weak, failure), refused);
+        return;
+    }
     HTTPClient::enqueueRequest(
-        client.requestWithMethod(QStringLiteral("POST"), configuration().authenticationPath(),
-                                 form),
+        *request,
         [weak, userName, password, success = std::move(success), failure](const HTTPResponse&,
                                                                           const QByteArray& body) {
             const std::shared_ptr<QVRLoginManager> self = weak.lock();
@@ -213,30 +266,50 @@ void QVRLoginManager::requestAuthenticationWithUserName(const QString& userName,
 
 void QVRLoginManager::didLogIn(const QString& userName, const QString& password,
                                const QVariant& firstResult, const Success& success) {
+    // The keychain keeps the last account's password only.
+    const QString previous = UserDefaults::standardUserDefaults().stringForKey(userAccountNameKey);
     const std::weak_ptr<QVRLoginManager> weak = weak_from_this();
-    savePassword(password, userName, [weak, userName, firstResult, success] {
+    savePassword(password, userName, [weak, previous, userName, firstResult, success] {
         const std::shared_ptr<QVRLoginManager> self = weak.lock();
         if (!self)
             return;
-        self->setUserLoggedIn(true);
-        self->setUpHeartBeatTimer();
-        UserDefaults& defaults = UserDefaults::standardUserDefaults();
-        defaults.setObject(userName, userAccountNameKey);
-        if (firstResult.typeId() == QMetaType::QString)
-            defaults.setObject(firstResult, userSubscriptionTypeKey);
+        const Done next = [weak, userName, firstResult, success] {
+            if (const std::shared_ptr<QVRLoginManager> manager = weak.lock())
+                manager->finishLogIn(userName, firstResult, success);
+        };
+        if (!previous.isNull() && previous != userName)
+            self->deletePasswordForKey(previous, next);
         else
-            defaults.removeObjectForKey(userSubscriptionTypeKey);
-        defaults.synchronize();
-        if (success)
-            success();
+            next();
     });
 }
 
+void QVRLoginManager::finishLogIn(const QString& userName, const QVariant& firstResult,
+                                  const Success& success) {
+    setUserLoggedIn(true);
+    setUpHeartBeatTimer();
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    defaults.setObject(userName, userAccountNameKey);
+    if (firstResult.typeId() == QMetaType::QString)
+        defaults.setObject(firstResult, userSubscriptionTypeKey);
+    else
+        defaults.removeObjectForKey(userSubscriptionTypeKey);
+    defaults.synchronize();
+    if (success)
+        success();
+}
+
 void QVRLoginManager::requestSubscriptionTypeOnSuccess(Success success, Failure failure) {
-    const HTTPClient client = accountClient(true);
     const std::weak_ptr<QVRLoginManager> weak = weak_from_this();
-    client.getPath(
-        configuration().subscriptionVerificationPath(), {},
+    Error refused;
+    const std::optional<URLRequest> request = accountRequest(
+        QStringLiteral("GET"), configuration().subscriptionVerificationPath(), {}, true, &refused);
+    if (!request) {
+        failLater(failureWhileAlive(weak, failure), refused);
+        return;
+    }
+    HTTPClient::enqueueRequest(
+        *request,
         [weak, success = std::move(success), failure](const HTTPResponse&, const QByteArray& body) {
             const std::shared_ptr<QVRLoginManager> self = weak.lock();
             if (!self)
@@ -290,10 +363,14 @@ void QVRLoginManager::removeHeartBeatTimer() {
 void QVRLoginManager::sendHeartBeatAPICall() {
     // The chain goes on whatever this request's outcome.
     setUpHeartBeatTimer();
-    const HTTPClient client = accountClient(true);
+    Error refused;
+    const std::optional<URLRequest> request = accountRequest(
+        QStringLiteral("GET"), configuration().sessionVerificationPath(), {}, true, &refused);
+    if (!request)
+        return;
     const std::weak_ptr<QVRLoginManager> weak = weak_from_this();
-    client.getPath(
-        configuration().sessionVerificationPath(), {},
+    HTTPClient::enqueueRequest(
+        *request,
         [weak](const HTTPResponse&, const QByteArray& body) {
             const std::shared_ptr<QVRLoginManager> self = weak.lock();
             if (!self)
@@ -315,15 +392,19 @@ void QVRLoginManager::endSession() {
 void QVRLoginManager::sendLogOutCallOnSuccess(Success success, Failure failure) {
     if (!isUserLoggedIn())
         return;
-    const HTTPClient client = accountClient(false);
-    URLRequest request =
-        client.requestWithMethod(QStringLiteral("GET"), configuration().logOutPath(), {});
+    const std::weak_ptr<QVRLoginManager> weak = weak_from_this();
+    Error refused;
+    std::optional<URLRequest> request =
+        accountRequest(QStringLiteral("GET"), configuration().logOutPath(), {}, false, &refused);
+    if (!request) {
+        failLater(failureWhileAlive(weak, failure), refused);
+        return;
+    }
     const QString listing = cookieListing();
     if (!listing.isEmpty())
-        request.setValue("Set-Cookie", listing.toUtf8());
-    const std::weak_ptr<QVRLoginManager> weak = weak_from_this();
+        request->setValue("Set-Cookie", listing.toUtf8());
     HTTPClient::enqueueRequest(
-        request,
+        *request,
         [weak, success = std::move(success)](const HTTPResponse&, const QByteArray&) {
             const std::shared_ptr<QVRLoginManager> self = weak.lock();
             if (!self)

@@ -3,19 +3,21 @@
 #include "core/account/QVRLoginErrorDomain.h"
 #include "core/account/QVRSubscriptionType.h"
 #include "platform/foundation/Error.h"
+#include "platform/net/URLRequest.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
-class HTTPClient;
 class Timer;
 
 // The user's subscription account: login, the session heartbeat, the subscription check before
 // playback and logout, against the account service of the configuration. The user name is kept in
-// the user defaults and the password in the keychain, nowhere else; the session is the account
+// the user defaults and the password in the keychain, nowhere else, and only the last account's
+// (a login as another account removes the previous one's item); the session is the account
 // service's "qvrid" cookie in the shared cookie storage.
 //
 // The keychain answers asynchronously, so a login completes once its password is stored; every
@@ -57,6 +59,10 @@ public:
     void getPasswordForKey(const QString& key, PasswordCompletion completion);
     void deletePasswordForKey(const QString& key, Done done = {});
 
+    // The account service hears passwords and session tokens: https, or plain http to this
+    // machine only (the demo service). Every request goes to such an address or fails unsent.
+    static bool isSafeAccountServiceURL(const QUrl& url);
+
     static inline const QString userAccountNameKey = QStringLiteral("user_account_name");
     static inline const QString userSubscriptionTypeKey = QStringLiteral("user_subscription_type");
     static inline const QByteArray sessionCookieName = QByteArrayLiteral("qvrid");
@@ -64,9 +70,13 @@ public:
 private:
     QVRLoginManager() = default;
 
-    HTTPClient accountClient(bool withSession) const;
+    // The request of one operation; nothing, and why, when its address is not safe.
+    std::optional<URLRequest> accountRequest(const QString& method, const QString& path,
+                                             const QVariantMap& form, bool withSession,
+                                             Error* refused) const;
     void didLogIn(const QString& userName, const QString& password, const QVariant& firstResult,
                   const Success& success);
+    void finishLogIn(const QString& userName, const QVariant& firstResult, const Success& success);
     void logInAgainSilently(const Failure& failure);
     void endSession();
 

@@ -3,7 +3,9 @@
 #include "core/content/QVRContentManager.h"
 #include "core/content/QVRHTTPClient.h"
 #include "platform/foundation/BuildSettings.h"
+#include "platform/foundation/WholeNumber.h"
 
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -39,25 +41,38 @@ std::optional<QString> textValue(const QVariantMap& document, const QString& key
     return std::nullopt;
 }
 
-// A JSON number or numeric text, as an unsigned 32-bit whole number of seconds.
+// A JSON number or numeric text; anything else counts as absent.
+std::optional<double> numericValue(const QVariant& value) {
+    if (value.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const double number = value.toString().trimmed().toDouble(&ok);
+        return ok ? std::optional<double>(number) : std::nullopt;
+    }
+    if (isNumber(value))
+        return value.toDouble();
+    return std::nullopt;
+}
+
+const QString kSessionVerificationInterval = QStringLiteral("sessionVerificationInterval");
+const QString kEpgRefreshInterval = QStringLiteral("epgRefreshInterval");
+
+// An interval is an unsigned 32-bit whole number of seconds.
 std::optional<quint32> intervalValue(const QVariantMap& document, const QString& key) {
     const std::optional<QVariant> value = present(document, key);
     if (!value)
         return std::nullopt;
-    double number = 0;
-    if (value->typeId() == QMetaType::QString) {
-        bool ok = false;
-        number = value->toString().trimmed().toDouble(&ok);
-        if (!ok)
-            return std::nullopt;
-    } else if (isNumber(*value)) {
-        number = value->toDouble();
-    } else {
-        return std::nullopt;
+    const std::optional<double> number = numericValue(*value);
+    return number ? wholeNumber<quint32>(*number) : std::nullopt;
+}
+
+// The first interval that is a number its type cannot hold, if any.
+std::optional<QString> intervalOutOfRange(const QVariantMap& document) {
+    for (const QString& key : {kSessionVerificationInterval, kEpgRefreshInterval}) {
+        const std::optional<QVariant> value = present(document, key);
+        if (value && numericValue(*value) && !intervalValue(document, key))
+            return key;
     }
-    if (!(number >= 0) || number > double(std::numeric_limits<quint32>::max()))
-        return std::nullopt;
-    return quint32(number);
+    return std::nullopt;
 }
 
 // The text reading of a flag: after white space, a sign and leading zeros, Y, T or a digit 1-9
@@ -89,10 +104,22 @@ std::optional<bool> flagValue(const QVariantMap& document, const QString& key) {
     return std::nullopt;
 }
 
-Error notAnObjectError() {
+Error malformedDocumentError(const QString& why) {
     return Error(NSCocoaErrorDomain, NSPropertyListReadCorruptError,
-                 {{NSLocalizedDescriptionKey,
-                   QStringLiteral("The configuration document is not a JSON object.")}});
+                 {{NSLocalizedDescriptionKey, why}});
+}
+
+// A document that is not an object, or whose intervals are out of range, is not applied.
+std::optional<Error> documentError(const QVariant& json) {
+    if (json.typeId() != QMetaType::QVariantMap)
+        return malformedDocumentError(
+            QStringLiteral("The configuration document is not a JSON object."));
+    if (const std::optional<QString> key = intervalOutOfRange(json.toMap()))
+        return malformedDocumentError(
+            QStringLiteral("The configuration's \"%1\" is not a number of seconds from 0 to %2.")
+                .arg(*key)
+                .arg(std::numeric_limits<quint32>::max()));
+    return std::nullopt;
 }
 
 } // namespace
@@ -134,9 +161,9 @@ void QVRSettingsManager::loadSettingsOnSuccess(Success success, Failure failure)
     getURL(
         serviceHost(), documentPath, {},
         [success = std::move(success), failure](const QVariant& json) {
-            if (json.typeId() != QMetaType::QVariantMap) {
+            if (const std::optional<Error> error = documentError(json)) {
                 if (failure)
-                    failure(notAnObjectError());
+                    failure(*error);
                 return;
             }
             // The one instance may have been replaced by a test while the request ran.
@@ -167,9 +194,8 @@ void QVRSettingsManager::applyDocument(const QVariantMap& document) {
     m_registrationURL = textValue(document, QStringLiteral("registrationURL")).value_or(QString());
     m_contactsURL = textValue(document, QStringLiteral("contactsURL")).value_or(QString());
     m_sessionVerificationInterval =
-        intervalValue(document, QStringLiteral("sessionVerificationInterval")).value_or(900);
-    m_epgRefreshInterval =
-        intervalValue(document, QStringLiteral("epgRefreshInterval")).value_or(86400);
+        intervalValue(document, kSessionVerificationInterval).value_or(900);
+    m_epgRefreshInterval = intervalValue(document, kEpgRefreshInterval).value_or(86400);
     m_helpURL = textValue(document, QStringLiteral("helpURL")).value_or(serviceHost());
     m_helpPath =
         textValue(document, QStringLiteral("helpPath")).value_or(QStringLiteral("helptext.json"));

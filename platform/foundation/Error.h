@@ -44,6 +44,8 @@ enum NSURLErrorCode : qint64 {
     NSURLErrorNetworkConnectionLost = -1005,
     NSURLErrorNotConnectedToInternet = -1009,
     NSURLErrorBadServerResponse = -1011,
+    // Refused before sending: the address needs a secure connection.
+    NSURLErrorAppTransportSecurityRequiresSecureConnection = -1022,
     NSURLErrorSecureConnectionFailed = -1200,
 };
 

@@ -6,9 +6,12 @@
 
 namespace {
 
+// The file exists, for its owner only, before the settings first write it: they keep the mode of
+// the file they replace.
 std::unique_ptr<QSettings> openSettings() {
-    return std::make_unique<QSettings>(Paths::configDir() + QStringLiteral("/defaults.ini"),
-                                       QSettings::IniFormat);
+    const QString path = Paths::configDir() + QStringLiteral("/defaults.ini");
+    Paths::makeOwnerOnlyFile(path);
+    return std::make_unique<QSettings>(path, QSettings::IniFormat);
 }
 
 } // namespace

@@ -7,7 +7,8 @@
 
 class QSettings;
 
-// The user's small persistent preferences, in one settings file of the user's config directory.
+// The user's small persistent preferences, in one settings file of the user's config directory
+// that only the user can read.
 class UserDefaults {
 public:
     static UserDefaults& standardUserDefaults();

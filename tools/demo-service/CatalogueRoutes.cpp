@@ -23,6 +23,8 @@ int g_served = 0;
 constexpr qint64 kMaximumGuideWindow = 7 * 86400;
 // Most records answered in one page.
 constexpr qint64 kMaximumCount = 1000;
+// Most channel identifiers one guide request may name.
+constexpr qsizetype kMaximumGuideChannels = 100;
 
 QHttpServerResponse badRequest(const QString& why) {
     return DemoService::json(QJsonObject{{"error", why}}, Status::BadRequest);
@@ -68,9 +70,13 @@ QHttpServerResponse page(const DemoService& service, const Catalogue& catalogue,
     const std::optional<QList<int>> selected = (catalogue.*list)(filter, value);
     if (!selected)
         return badRequest(QStringLiteral("unknown filter or missing filter_value"));
+    // The start may be anything up to 2^63 - 1: it is compared with the size, never added to.
+    const qint64 size = selected->size();
+    const qint64 first = std::min(*start, size);
+    const qint64 last = first + std::min(*count, size - first);
     QJsonArray records;
     const QString base = service.baseURL();
-    for (qint64 i = *start; i < std::min<qint64>(selected->size(), *start + *count); ++i)
+    for (qint64 i = first; i < last; ++i)
         records.append((catalogue.*json)(selected->at(i), base));
     return DemoService::json(records);
 }
@@ -96,13 +102,20 @@ QHttpServerResponse guide(const DemoService& service, const Catalogue& catalogue
     const qint64 start = startText.toLongLong();
     const QUrlQuery parameters = request.query();
     const std::optional<qint64> duration = number(parameters, "duration", 86400);
-    if (!duration || *duration < 0)
-        return badRequest("duration must be 0 or more seconds");
+    if (!duration || *duration < 0 || *duration > kMaximumGuideWindow)
+        return badRequest(
+            QStringLiteral("duration must be 0 to %1 seconds").arg(kMaximumGuideWindow));
     QList<int> channels;
     if (parameters.hasQueryItem("channels")) {
         const QString wanted = parameters.queryItemValue("channels", QUrl::FullyDecoded);
-        for (const QString& id : wanted.split(u',', Qt::SkipEmptyParts)) {
-            if (const std::optional<int> channel = catalogue.channelIndex(id.trimmed()))
+        const QStringList ids = wanted.split(u',', Qt::SkipEmptyParts);
+        if (ids.size() > kMaximumGuideChannels)
+            return badRequest(
+                QStringLiteral("at most %1 channels at once").arg(kMaximumGuideChannels));
+        // Each channel once, however often it is named.
+        for (const QString& id : ids) {
+            const std::optional<int> channel = catalogue.channelIndex(id.trimmed());
+            if (channel && !channels.contains(*channel))
                 channels.append(*channel);
         }
         if (channels.isEmpty())
@@ -110,7 +123,7 @@ QHttpServerResponse guide(const DemoService& service, const Catalogue& catalogue
     }
     QJsonArray entries;
     const QString base = service.baseURL();
-    const qint64 stop = start + std::min(*duration, kMaximumGuideWindow);
+    const qint64 stop = start + *duration;
     for (const Catalogue::GuideEntry& entry : catalogue.guide(start, stop, channels))
         entries.append(catalogue.guideJSON(entry, base));
     return DemoService::json(entries);

@@ -1,16 +1,19 @@
 #include "tools/demo-service/DemoService.h"
 
-#include "tools/demo-service/CatalogueRoutes.h"
 #include "tools/demo-service/AccountRoutes.h"
+#include "tools/demo-service/CatalogueRoutes.h"
 #include "tools/demo-service/ConfigRoutes.h"
-#include "tools/demo-service/MediaRoutes.h"
+#include "tools/demo-service/GuardedTcpServer.h"
 #include "tools/demo-service/HelpRoutes.h"
+#include "tools/demo-service/MediaRoutes.h"
 #include "tools/demo-service/ReportRoutes.h"
 #include "tools/demo-service/TermsRoutes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <memory>
 
 DemoService::DemoService(const BuildSettings& settings, const Options& options)
     : m_settings(settings)
@@ -30,8 +33,12 @@ DemoService::DemoService(const BuildSettings& settings, const Options& options)
 DemoService::~DemoService() = default;
 
 bool DemoService::listen() {
-    m_port = m_server.listen(m_options.host, m_options.port);
-    return m_port != 0;
+    auto socket = std::make_unique<GuardedTcpServer>(m_options.limits);
+    if (!socket->listen(m_options.host, m_options.port))
+        return false;
+    m_port = socket->serverPort();
+    m_server.bind(socket.release()); // the HTTP server takes it as its child
+    return true;
 }
 
 QString DemoService::baseURL() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/BuildSettings.h"
+#include "tools/demo-service/ConnectionGuard.h"
 
 #include <QHostAddress>
 #include <QHttpServer>
@@ -21,6 +22,7 @@ public:
         QString mediaDir;              // generated demo streams; empty: none served
         QString usersFile;             // accounts of the account service; empty: none
         double adSignalInterval = 180; // seconds between two ad signals of a live channel
+        ConnectionLimits limits;       // sizes and times each connection is held to
     };
 
     DemoService(const BuildSettings& settings, const Options& options);

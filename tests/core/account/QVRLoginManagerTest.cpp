@@ -16,7 +16,11 @@
 #include "tests/support/TestSettings.h"
 #include "tests/support/Wait.h"
 
+#include <QNetworkProxy>
+
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -38,6 +42,23 @@ Response hanging() {
     response.hang = true;
     return response;
 }
+
+// Requests for plain-http hosts other than this machine's go to this fixture as their proxy
+// (loopback hosts never use a proxy): what reaches it would have left the machine.
+class ProxyTrap {
+public:
+    ProxyTrap()
+        : m_saved(QNetworkProxy::applicationProxy()) {
+        QNetworkProxy::setApplicationProxy(
+            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port()));
+    }
+    ~ProxyTrap() { QNetworkProxy::setApplicationProxy(m_saved); }
+
+    FixtureServer proxy;
+
+private:
+    QNetworkProxy m_saved;
+};
 
 class LoginManagerTest : public ::testing::Test {
 protected:
@@ -142,6 +163,16 @@ TEST_F(LoginManagerTest, LoginOutcomesAndWhatTheyStore) {
         {"not JSON", Response::text("<html>"), "NSCocoaErrorDomain", 3840},
         {"not an object", Response::json("[0]"), "NSCocoaErrorDomain", 3840},
         {"code not a number", Response::json(R"({"ErrorCode":"none"})"), "NSCocoaErrorDomain",
+         3840},
+        {"code as a fraction", Response::json(R"({"ErrorCode":703.0})"), "QVRLoginErrorDomain",
+         703},
+        {"code largest", Response::json(R"({"ErrorCode":9223372036854775807})"),
+         "QVRLoginErrorDomain", std::numeric_limits<qint64>::max()},
+        // Beyond a 64-bit code: malformed, not some code or success.
+        {"code 1e30", Response::json(R"({"ErrorCode":1e30})"), "NSCocoaErrorDomain", 3840},
+        {"code 2^63", Response::json(R"({"ErrorCode":9223372036854775808})"), "NSCocoaErrorDomain",
+         3840},
+        {"code -1e30 as text", Response::json(R"({"ErrorCode":"-1e30"})"), "NSCocoaErrorDomain",
          3840},
         {"server error", Response::json("{}", 500), "HTTPClientErrorDomain", -1011},
         {"cut mid-answer", cutShort(R"({"ErrorCode":0,"Results":["monthly"]})"), "NSURLErrorDomain",
@@ -254,6 +285,11 @@ TEST_F(LoginManagerTest, SubscriptionOutcomes) {
         {"subscribed", Response::json(R"({"ErrorCode":0,"Results":["monthly"]})"), {}, nullptr, 0},
         {"session unknown", Response::json(R"({"ErrorCode":706})"), {}, "QVRLoginErrorDomain", 706},
         {"not JSON", Response::text("oops"), {}, "NSCocoaErrorDomain", 3840},
+        {"code 1e30",
+         Response::json(R"({"ErrorCode":1e30,"Results":["monthly"]})"),
+         {},
+         "NSCocoaErrorDomain",
+         3840},
         {"server error", Response::json("{}", 503), {}, "HTTPClientErrorDomain", -1011},
         {"cut mid-answer", cutShort(R"({"ErrorCode":0})"), {}, "NSURLErrorDomain", -1005},
         {"none, login renewed", Response::json(R"({"ErrorCode":0,"Results":[]})"),
@@ -357,6 +393,7 @@ TEST_F(LoginManagerTest, HeartbeatOutcomes) {
         {"code as text", Response::json(R"({"ErrorCode":"600"})"), true},
         {"not JSON", Response::text("<html>"), false},
         {"code not a number", Response::json(R"({"ErrorCode":"x"})"), false},
+        {"code 1e30", Response::json(R"({"ErrorCode":1e30})"), false},
         {"server error", Response::json(R"({"ErrorCode":706})", 500), false},
         {"cut mid-answer", cutShort(R"({"ErrorCode":706})"), false},
         {"time-out", hanging(), false},
@@ -523,6 +560,120 @@ TEST_F(LoginManagerTest, KeychainItemOfTheManager) {
     ASSERT_TRUE(waitFor([&] { return deleted; }, 20000));
     get(user);
     EXPECT_TRUE(read->first.isNull());
+}
+
+TEST_F(LoginManagerTest, ALoginAsAnotherAccountReplacesThePreviousKeychainItem) {
+    const QString refused = Keyring::uniqueAccount(QStringLiteral("refused"));
+    const QString next = Keyring::uniqueAccount(QStringLiteral("next"));
+    server.on(loginPath, Response::json(R"({"ErrorCode":0,"Results":["monthly"]})"));
+    ASSERT_EQ(logIn(user, QStringLiteral("first")).successes, 1);
+
+    // A login the service refuses leaves the keychain as it was.
+    server.enqueue(loginPath, Response::json(R"({"ErrorCode":703})"));
+    ASSERT_EQ(logIn(refused, QStringLiteral("wrong")).failures, 1);
+    EXPECT_EQ(storedPassword(user).data, QByteArray("first"));
+
+    ASSERT_EQ(logIn(next, QStringLiteral("second")).successes, 1);
+    EXPECT_EQ(storedPassword(next).data, QByteArray("second"));
+    EXPECT_EQ(storedPassword(user).status, errSecItemNotFound);
+    EXPECT_EQ(Keyring::countWithSecretTool(Keychain::defaultKeychain().service(), user), 0);
+    EXPECT_EQ(storedPassword(refused).status, errSecItemNotFound);
+    EXPECT_EQ(defaults().stringForKey(QVRLoginManager::userAccountNameKey), next);
+}
+
+TEST(LoginManagerAddresses, TheAccountServiceIsReachedOverTLSOrOnThisMachine) {
+    const std::pair<const char*, bool> cases[] = {
+        {"https://account.example/", true},
+        {"HTTPS://ACCOUNT.EXAMPLE/api", true},
+        {"http://127.0.0.1:8080/", true},
+        {"http://127.5.6.7/", true},
+        {"http://[::1]:8080/", true},
+        {"http://localhost:8080/", true},
+        {"http://LocalHost/", true},
+        {"http://account.example/", false},
+        {"http://127.0.0.1.example/", false},
+        {"http://localhost.example/", false},
+        {"http://127.0.0.1@account.example/", false},
+        {"http://10.0.0.1/", false},
+        {"http://[::2]/", false},
+        {"ftp://127.0.0.1/", false},
+        {"ws://localhost/", false},
+    };
+    for (const auto& [url, allowed] : cases)
+        EXPECT_EQ(QVRLoginManager::isSafeAccountServiceURL(QUrl(QString::fromLatin1(url))), allowed)
+            << url;
+}
+
+TEST_F(LoginManagerTest, AccountRequestsToAPlainAddressElsewhereFailUnsent) {
+    HTTPClient::setDefaultTimeoutInterval(5);
+    ProxyTrap trap;
+    // The trap catches a plain request for another host.
+    bool probed = false;
+    HTTPClient::enqueueRequest(
+        HTTPClient(QUrl(QStringLiteral("http://account.example/")))
+            .requestWithMethod(QStringLiteral("GET"), QStringLiteral("probe"), {}),
+        [&](const HTTPResponse&, const QByteArray&) { probed = true; },
+        [&](const Error&) { probed = true; });
+    ASSERT_TRUE(waitFor([&] { return probed; }));
+    ASSERT_EQ(trap.proxy.requestsTo("/probe").size(), 1);
+    trap.proxy.clearRequests();
+
+    // Every path of the account service, as a full address of its own.
+    const auto pathsOn = [](const QString& prefix) {
+        return QVariantMap{
+            {QStringLiteral("authenticationPath"), prefix + loginPath},
+            {QStringLiteral("subscriptionVerificationPath"), prefix + subscriptionPath},
+            {QStringLiteral("sessionVerificationPath"), prefix + sessionPath},
+            {QStringLiteral("logOutPath"), prefix + logoutPath}};
+    };
+    struct Case {
+        const char* name;
+        QVariantMap document;
+    };
+    const Case cases[] = {
+        {"plain address", {{QStringLiteral("authenticationURL"), "http://account.example/"}}},
+        {"spelt in capitals",
+         {{QStringLiteral("authenticationURL"), "HTTP://Account.Example:80/"}}},
+        {"paths naming a plain host", pathsOn(QStringLiteral("http://account.example"))},
+        {"paths naming a host only", pathsOn(QStringLiteral("//account.example"))},
+        {"another scheme", {{QStringLiteral("authenticationURL"), "ftp://account.example/"}}},
+    };
+    ManualTimeSource clock;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        configure(c.document);
+        QVRLoginManager::resetForTesting();
+        const auto expectRefused = [](const BlockOutcome& outcome) {
+            EXPECT_EQ(outcome.failures, 1);
+            EXPECT_EQ(outcome.error.domain(), NSURLErrorDomain);
+            EXPECT_EQ(outcome.error.code(), NSURLErrorAppTransportSecurityRequiresSecureConnection);
+            EXPECT_TRUE(outcome.error.localizedDescription().contains(QLatin1String("https")));
+            EXPECT_EQ(outcome.error.userInfo().value(NSURLErrorFailingURLErrorKey).toUrl().host(),
+                      QStringLiteral("account.example"));
+        };
+        expectRefused(logIn(user, QStringLiteral("secret password")));
+        expectRefused(checkSubscription());
+        manager().setUserLoggedIn(true);
+        expectRefused(runWithBlocks([](auto success, auto failure) {
+            manager().sendLogOutCallOnSuccess(success, failure);
+        }));
+        EXPECT_TRUE(manager().isUserLoggedIn());
+        // The heartbeat fails silently and goes on.
+        manager().sendHeartBeatAPICall();
+        EXPECT_EQ(clock.scheduledCount(), 1);
+        spinEventLoop(50);
+        EXPECT_EQ(trap.proxy.requestCount(), 0);
+        EXPECT_EQ(server.requestCount(), 0);
+        EXPECT_EQ(storedPassword(user).status, errSecItemNotFound);
+    }
+
+    // An https address is asked for: through the trap that is a tunnel request alone, which
+    // carries nothing of the account.
+    configure({{QStringLiteral("authenticationURL"), "https://account.example/"}});
+    EXPECT_EQ(logIn(user, QStringLiteral("secret password")).failures, 1);
+    ASSERT_EQ(trap.proxy.requestCount(), 1);
+    EXPECT_EQ(trap.proxy.requests().first().method, "CONNECT");
+    EXPECT_EQ(trap.proxy.requests().first().target, "account.example:443");
 }
 
 // Without a Secret Service: the login still succeeds, reading is the keychain error, and the

@@ -118,9 +118,11 @@ TEST_F(QVRSettingsManagerTest, ValueConversions) {
         {R"({"epgRefreshInterval": 3600})", 3600, true},
         {R"({"epgRefreshInterval": "3600"})", 3600, true},
         {R"({"epgRefreshInterval": 3600.9})", 3600, true},
+        {R"({"epgRefreshInterval": 4294967295})", 4294967295u, true},
+        {R"({"epgRefreshInterval": "4294967295.5"})", 4294967295u, true},
+        {R"({"epgRefreshInterval": -0.5})", 0, true},
         {R"({"epgRefreshInterval": null, "uatMode": null})", 86400, true},
         {R"({"epgRefreshInterval": "soon"})", 86400, true},
-        {R"({"epgRefreshInterval": -5})", 86400, true},
         {R"({"epgRefreshInterval": {"a": 1}})", 86400, true},
         {R"({"uatMode": false})", 86400, false},
         {R"({"uatMode": 0})", 86400, false},
@@ -172,6 +174,19 @@ TEST_F(QVRSettingsManagerTest, FailedLoadsChangeNothing) {
         {"null", FixtureServer::Response::json("null"), NSCocoaErrorDomain,
          NSPropertyListReadCorruptError},
         {"cut off", cut, NSURLErrorDomain, NSURLErrorNetworkConnectionLost},
+        // Intervals are unsigned 32-bit numbers of seconds: beyond that they are malformed.
+        {"interval 2^32", FixtureServer::Response::json(R"({"epgRefreshInterval": 4294967296})"),
+         NSCocoaErrorDomain, NSPropertyListReadCorruptError},
+        {"interval 1e30", FixtureServer::Response::json(R"({"sessionVerificationInterval": 1e30})"),
+         NSCocoaErrorDomain, NSPropertyListReadCorruptError},
+        {"interval 1e30 as text",
+         FixtureServer::Response::json(R"({"sessionVerificationInterval": "1e30"})"),
+         NSCocoaErrorDomain, NSPropertyListReadCorruptError},
+        {"interval infinite as text",
+         FixtureServer::Response::json(R"({"epgRefreshInterval": "inf"})"), NSCocoaErrorDomain,
+         NSPropertyListReadCorruptError},
+        {"interval negative", FixtureServer::Response::json(R"({"epgRefreshInterval": -5})"),
+         NSCocoaErrorDomain, NSPropertyListReadCorruptError},
     };
     serve(kFull);
     ASSERT_TRUE(load().succeeded);

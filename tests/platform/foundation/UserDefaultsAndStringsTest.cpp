@@ -1,8 +1,10 @@
 #include "platform/foundation/BuildSettings.h"
 #include "platform/foundation/Describe.h"
 #include "platform/foundation/LocalizedString.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 
+#include "tests/support/FileMode.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QTemporaryDir>
@@ -22,6 +24,33 @@ TEST(UserDefaults, ValuesPersistAcrossReopening) {
     defaults.resetForTesting();
     EXPECT_TRUE(defaults.stringForKey("user_account_name").isNull());
     EXPECT_FALSE(defaults.objectForKey("user_account_name").isValid());
+}
+
+TEST(UserDefaults, TheFileAndTheFoldersAreTheOwnersOnly) {
+    const ScopedUmask permissive(022);
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    defaults.resetForTesting();
+    defaults.setObject(QStringLiteral("someone@example.com"), "user_account_name");
+    ASSERT_TRUE(defaults.synchronize());
+    const QString config = Paths::configDir();
+    const QString file = config + QStringLiteral("/defaults.ini");
+    EXPECT_EQ(fileMode(config), 0700);
+    EXPECT_EQ(fileMode(file), 0600);
+    EXPECT_EQ(fileMode(Paths::dataDir()), 0700);
+
+    // Left open to others by an earlier version: closed at the next use.
+    setFileMode(config, 0755);
+    setFileMode(file, 0644);
+    setFileMode(Paths::dataDir(), 0755);
+    defaults.resetForTesting();
+    EXPECT_EQ(fileMode(config), 0700);
+    EXPECT_EQ(fileMode(file), 0600);
+    EXPECT_EQ(fileMode(Paths::dataDir()), 0700);
+    defaults.setObject(QStringLiteral("other@example.com"), "user_account_name");
+    ASSERT_TRUE(defaults.synchronize());
+    EXPECT_EQ(fileMode(file), 0600);
+    defaults.resetForTesting();
+    EXPECT_EQ(defaults.stringForKey("user_account_name"), "other@example.com");
 }
 
 TEST(LocalizedString, KnownKeysMissingKeysAndFormats) {

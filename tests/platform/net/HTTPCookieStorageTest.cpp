@@ -3,6 +3,7 @@
 #include "platform/net/HTTPClient.h"
 #include "platform/net/NetworkActivityIndicatorManager.h"
 
+#include "tests/support/FileMode.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Wait.h"
@@ -60,6 +61,28 @@ TEST(HTTPCookieStorage, ResponsesSetCookiesRequestsSendThemAndOnlyLastingOnesPer
     storage.deleteCookie(kept[0]);
     storage.resetForTesting();
     EXPECT_TRUE(storage.cookies().isEmpty());
+}
+
+TEST(HTTPCookieStorage, TheFileAndItsFolderAreTheOwnersOnly) {
+    const ScopedUmask permissive(022);
+    HTTPCookieStorage& storage = HTTPCookieStorage::sharedStorage();
+    const QString folder = Paths::dataDir();
+    const QString file = folder + QStringLiteral("/cookies");
+    // As an earlier version may have left them.
+    setFileMode(folder, 0755);
+    {
+        QFile loose(file);
+        ASSERT_TRUE(loose.open(QIODevice::WriteOnly));
+    }
+    setFileMode(file, 0644);
+
+    QNetworkCookie lasting("qvrid", "secret-session");
+    lasting.setPath(QStringLiteral("/"));
+    lasting.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
+    storage.setCookie(lasting, QUrl(QStringLiteral("http://127.0.0.1/")));
+    EXPECT_EQ(fileMode(folder), 0700);
+    EXPECT_EQ(fileMode(file), 0600);
+    storage.deleteAllCookies();
 }
 
 TEST(NetworkActivityIndicator, ShowsWhileRequestsRun) {

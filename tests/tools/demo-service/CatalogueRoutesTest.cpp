@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -88,6 +89,14 @@ TEST_F(CatalogueRoutesTest, EpisodesPageByCountAndStart) {
     EXPECT_EQ(tail.array().size(), 5);
     EXPECT_EQ(fetch("POST", "/cms/series", {{"count", 25}, {"start", total}}).array().size(), 0);
     EXPECT_EQ(fetch("POST", "/cms/series").array().size(), 25); // 25 from 0 by default
+
+    // Starts as far out as 64 bits go give empty pages, not a wrapped sum.
+    for (const qint64 start :
+         {std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max() - 500}) {
+        const Answer far = fetch("POST", "/cms/episode", {{"count", 1000}, {"start", start}});
+        EXPECT_EQ(far.status, 200) << start;
+        EXPECT_TRUE(far.array().isEmpty()) << start;
+    }
 }
 
 TEST_F(CatalogueRoutesTest, Filters) {
@@ -191,6 +200,7 @@ TEST_F(CatalogueRoutesTest, BadListRequests) {
         {"/cms/episode", {{"count", "many"}}},
         {"/cms/episode", {{"count", 0}}},
         {"/cms/episode", {{"start", -1}}},
+        {"/cms/episode", {{"start", "9223372036854775808"}}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(fetch("POST", c.path, c.parameters).status, 400) << c.path;
@@ -278,6 +288,25 @@ TEST_F(CatalogueRoutesTest, Guide) {
     EXPECT_EQ(channels.size(), 6);
     EXPECT_EQ(fetch("GET", "/epg/soon").status, 404);
     EXPECT_EQ(fetch("GET", "/epg/1700000000", {{"duration", "long"}}).status, 400);
+}
+
+TEST_F(CatalogueRoutesTest, GuideNamesEachChannelOnceAndHasItsLimits) {
+    const QString path = QStringLiteral("/epg/%1").arg(QDateTime::currentSecsSinceEpoch());
+    const auto guide = [&](const QVariant& duration, const QStringList& channels) {
+        return fetch("GET", path, {{"duration", duration}, {"channels", channels.join(u',')}});
+    };
+    const Answer once = guide(7200, {"2", "4"});
+    ASSERT_EQ(once.status, 200);
+    ASSERT_FALSE(once.array().isEmpty());
+    EXPECT_EQ(guide(7200, {"2", "4", " 2", "4", "2"}).array(), once.array());
+    const Answer hundred = guide(7200, QStringList(50, "2") + QStringList(50, "4"));
+    EXPECT_EQ(hundred.status, 200);
+    EXPECT_EQ(hundred.array(), once.array());
+    EXPECT_EQ(guide(7 * 86400, {"2"}).status, 200);
+
+    EXPECT_EQ(guide(7200, QStringList(101, "2")).status, 400);
+    EXPECT_EQ(guide(7 * 86400 + 1, {"2"}).status, 400);
+    EXPECT_EQ(guide(QString::number(std::numeric_limits<qint64>::max()), {"2"}).status, 400);
 }
 
 TEST_F(CatalogueRoutesTest, PicturesAndStreamLinks) {
