@@ -3,7 +3,6 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Timer.h"
 
-#include <QPointer>
 #include <QTcpSocket>
 
 #include <algorithm>
@@ -123,11 +122,8 @@ void ConnectionGuard::checkTime() {
 void ConnectionGuard::scheduleCheck(double at) {
     if (m_check)
         m_check->invalidate();
-    const QPointer<ConnectionGuard> guard(this);
-    m_check = Timer::scheduledTimer(std::max(at - Clock::now(), 0.0), false, [guard](Timer&) {
-        if (guard)
-            guard->checkTime();
-    });
+    m_check = Timer::scheduledTimer(std::max(at - Clock::now(), 0.0), false, this,
+                                    [this](Timer&) { checkTime(); });
 }
 
 void ConnectionGuard::refuse(int status, const QByteArray& reason, const QByteArray& why) {
