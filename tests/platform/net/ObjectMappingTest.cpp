@@ -167,6 +167,55 @@ TEST(ObjectMapping, WholeDocuments) {
     }
 }
 
+// The text is read once, in order: a repeated key is read again where it stands, so the last
+// value that reaches an attribute wins.
+TEST(ObjectMapping, RepeatedKeysInDocumentOrder) {
+    struct Case {
+        const char* json;
+        const char* name;    // nullptr: nil
+        const char* ownerID; // nullptr: nil
+    };
+    const Case cases[] = {
+        {R"({"title": "a", "title": "b"})", "b", nullptr},
+        {R"({"t\u0069tle": "a", "title": "b", "title": "c"})", "c", nullptr},
+        {R"({"title": "a", "title": null})", nullptr, nullptr},
+        {R"({"title": "a", "title": {"x": 1}})", nullptr, nullptr},
+        {R"({"owner": {"id": 1}, "owner": {"id": 2}})", nullptr, "2"},
+        {R"({"owner": {"id": 1}, "owner": {"name": "x"}})", nullptr, "1"},
+        {R"({"owner": {"id": 1}, "owner": 5})", nullptr, "1"},
+        {R"({"owner": {"id": 1, "id": "one"}})", nullptr, "one"},
+    };
+    for (const Case& c : cases) {
+        const auto sample = mapOne(c.json);
+        EXPECT_EQ(sample->name, c.name ? QString::fromUtf8(c.name) : QString()) << c.json;
+        EXPECT_EQ(sample->name.isNull(), !c.name) << c.json;
+        EXPECT_EQ(sample->ownerID, c.ownerID ? QString::fromUtf8(c.ownerID) : QString()) << c.json;
+    }
+
+    struct KeyPathCase {
+        const char* json;
+        std::optional<QStringList> names;
+    };
+    const KeyPathCase keyPathCases[] = {
+        {R"({"data": {"items": [{"title": "a"}]}, "data": {"items": 5}})", std::nullopt},
+        {R"({"data": {"items": 5}, "data": {"items": [{"title": "b"}]}})", QStringList{"b"}},
+        {R"({"data": {"items": [{"title": "a"}], "items": {"title": "c"}}})", QStringList{"c"}},
+        {R"({"data": {"items": [{"title": "a"}]}, "data": 7})", QStringList{"a"}},
+    };
+    for (const KeyPathCase& c : keyPathCases) {
+        Error error;
+        const auto objects = sampleMapping()->mapJSON(c.json, QStringLiteral("data.items"), &error);
+        EXPECT_FALSE(error) << c.json;
+        ASSERT_EQ(objects.has_value(), c.names.has_value()) << c.json;
+        if (!objects)
+            continue;
+        QStringList names;
+        for (const auto& object : *objects)
+            names.append(std::static_pointer_cast<Sample>(object)->name);
+        EXPECT_EQ(names, *c.names) << c.json;
+    }
+}
+
 TEST(ObjectMapping, TextThatIsNotJSON) {
     const auto mapping = sampleMapping();
     for (const char* text : {"", "<html>down</html>", R"([{"title": "a")", R"([{"title": "a"}] x)",
