@@ -207,18 +207,6 @@ const char* readNumber(std::string_view token, MappingValue* value) {
     return nullptr;
 }
 
-// Widens text without escapes or bytes above 0x7F into scratch; false for any other text.
-bool readPlainAscii(std::string_view content, Scratch* scratch) {
-    scratch->resize(qsizetype(content.size()));
-    char16_t* out = scratch->data();
-    for (const char c : content) {
-        if (static_cast<unsigned char>(c) >= 0x80 || c == '\\')
-            return false;
-        *out++ = char16_t(c);
-    }
-    return true;
-}
-
 const char* readLiteral(std::string_view token, MappingValue* value) {
     if (token == "true" || token == "false") {
         if (value)
@@ -246,7 +234,7 @@ const char* readString(std::string_view content, QString* text) {
     return readEscapedString(content, text);
 }
 
-const char* read(std::string_view token, MappingValue* value, Scratch* scratch) {
+const char* read(std::string_view token, MappingValue* value) {
     token = withoutTrailingSpace(token);
     if (token.empty())
         return "illegal value";
@@ -257,13 +245,7 @@ const char* read(std::string_view token, MappingValue* value, Scratch* scratch) 
         const std::string_view content = token.substr(1, token.size() - 2);
         if (!value)
             return readString(content, nullptr);
-        // Straight into the value: this runs for every string of every record.
         value->kind = MappingValue::Kind::Text;
-        if (scratch && readPlainAscii(content, scratch)) {
-            value->text = QString::fromRawData(reinterpret_cast<const QChar*>(scratch->constData()),
-                                               scratch->size());
-            return nullptr;
-        }
         return readString(content, &value->text);
     }
     case 't':
@@ -276,6 +258,16 @@ const char* read(std::string_view token, MappingValue* value, Scratch* scratch) 
     default:
         return isDigit(token.front()) ? readNumber(token, value) : "illegal value";
     }
+}
+
+std::optional<std::string_view> plainString(std::string_view token) {
+    token = withoutTrailingSpace(token);
+    if (token.size() < 2 || token.front() != '"' || token.back() != '"')
+        return std::nullopt;
+    const std::string_view content = token.substr(1, token.size() - 2);
+    if (std::memchr(content.data(), '\\', content.size()))
+        return std::nullopt;
+    return content;
 }
 
 const char* readKey(const char* afterQuote, const char* end, QByteArray* storage,

@@ -5,8 +5,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
-#include <QVarLengthArray>
 
+#include <optional>
 #include <string_view>
 
 // The scalars of JSON text read as QJsonDocument reads them, where it is more lenient than the
@@ -18,14 +18,14 @@
 // otherwise why it is not.
 namespace JSONScalar {
 
-using Scratch = QVarLengthArray<char16_t, 64>;
-
 // A string (with its quotes), number, true, false or null as it stands in the text, maybe
 // followed by white space, into a fresh value (only the fields of its kind are set); with value
-// null the scalar is only checked. With scratch, a plain ASCII string may be given as raw data in
-// scratch rather than as a string of its own (no allocation); such text is valid until scratch is
-// used again and must not be kept.
-const char* read(std::string_view token, MappingValue* value, Scratch* scratch = nullptr);
+// null the scalar is only checked.
+const char* read(std::string_view token, MappingValue* value);
+
+// The bytes between the quotes of a string token without escapes, which are its text as they
+// stand; nullopt for any other token.
+std::optional<std::string_view> plainString(std::string_view token);
 
 // The bytes between a string's quotes; with text null they are only checked.
 const char* readString(std::string_view content, QString* text);

@@ -7,22 +7,6 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-
-// Mixes the key's length with its first and last eight bytes: keys of a record differ there.
-size_t keyHash(QByteArrayView key) {
-    quint64 head = 0;
-    quint64 tail = 0;
-    const size_t size = size_t(key.size());
-    std::memcpy(&head, key.data(), std::min<size_t>(size, 8));
-    if (size > 8)
-        std::memcpy(&tail, key.data() + size - 8, 8);
-    const quint64 mixed = (head * 0x9E3779B97F4A7C15ULL) ^ (tail * 0xC2B2AE3D27D4EB4FULL) ^ size;
-    return size_t(mixed ^ (mixed >> 29));
-}
-
-} // namespace
-
 struct ObjectMapping::KeyNode {
     struct Child {
         QByteArray key;
@@ -39,7 +23,8 @@ struct ObjectMapping::KeyNode {
         if (buckets.empty())
             return nullptr;
         const size_t mask = buckets.size() - 1;
-        for (size_t slot = keyHash(key) & mask; buckets[slot] >= 0; slot = (slot + 1) & mask) {
+        for (size_t slot = OnDemandDocument::hash(key) & mask; buckets[slot] >= 0;
+             slot = (slot + 1) & mask) {
             const Child& child = children[size_t(buckets[slot])];
             if (child.key.size() == key.size() &&
                 std::memcmp(child.key.constData(), key.data(), size_t(key.size())) == 0)
@@ -59,7 +44,7 @@ struct ObjectMapping::KeyNode {
             size *= 2;
         buckets.assign(size, -1);
         for (size_t i = 0; i < children.size(); ++i) {
-            size_t slot = keyHash(children[i].key) & (size - 1);
+            size_t slot = OnDemandDocument::hash(children[i].key) & (size - 1);
             while (buckets[slot] >= 0)
                 slot = (slot + 1) & (size - 1);
             buckets[slot] = int(i);

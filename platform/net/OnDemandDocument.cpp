@@ -2,6 +2,7 @@
 
 #include "platform/net/JSONScalar.h"
 
+#include <QVarLengthArray>
 #include <QtEndian>
 
 #include <cstring>
@@ -52,11 +53,70 @@ QByteArray escapeLenientBytes(QByteArrayView text) {
 
 } // namespace
 
+// Mixes the text's length with its first and last eight bytes: keys of a record differ there.
+size_t OnDemandDocument::hash(QByteArrayView text) {
+    quint64 head = 0;
+    quint64 tail = 0;
+    const size_t size = size_t(text.size());
+    if (size >= 8) {
+        head = qFromUnaligned<quint64>(text.data());
+        tail = qFromUnaligned<quint64>(text.data() + size - 8);
+    } else {
+        for (size_t i = 0; i < size; ++i)
+            head = (head << 8) | static_cast<unsigned char>(text[qsizetype(i)]);
+    }
+    const quint64 mixed = (head * 0x9E3779B97F4A7C15ULL) ^ (tail * 0xC2B2AE3D27D4EB4FULL) ^ size;
+    return size_t(mixed ^ (mixed >> 29));
+}
+
 struct OnDemandDocument::Workspace {
     simdjson::ondemand::parser parser;
     std::unique_ptr<char[]> buffer;
     size_t capacity = 0;
     bool busy = false;
+
+    // Short texts already made, shared by every record that holds the same value (codes,
+    // ratings, titles that repeat): a reference instead of an allocation each. A newer text
+    // takes the place of an older one with the same hash.
+    static constexpr size_t kSharedLength = 16;
+    static constexpr size_t kSharedSlots = 256;
+    struct Shared {
+        quint8 size = 0;
+        char bytes[kSharedLength];
+        QString text;
+    };
+    std::unique_ptr<Shared[]> shared;
+    // Text that is only converted is widened here rather than allocated.
+    QVarLengthArray<char16_t, 64> scratch;
+
+    QString keptText(std::string_view plain) {
+        if (plain.size() > kSharedLength)
+            return QString::fromUtf8(plain.data(), qsizetype(plain.size()));
+        if (!shared)
+            shared = std::make_unique<Shared[]>(kSharedSlots);
+        const QByteArrayView bytes(plain.data(), qsizetype(plain.size()));
+        Shared& slot = shared[hash(bytes) % kSharedSlots];
+        if (slot.text.isNull() || slot.size != plain.size() ||
+            std::memcmp(slot.bytes, plain.data(), plain.size()) != 0) {
+            slot.size = quint8(plain.size());
+            std::memcpy(slot.bytes, plain.data(), plain.size());
+            slot.text = QString::fromUtf8(bytes);
+        }
+        return slot.text;
+    }
+
+    // Valid until the next call.
+    QString convertedText(std::string_view plain) {
+        scratch.resize(qsizetype(plain.size()));
+        char16_t* out = scratch.data();
+        for (const char c : plain) {
+            if (static_cast<unsigned char>(c) >= 0x80)
+                return QString::fromUtf8(plain.data(), qsizetype(plain.size()));
+            *out++ = char16_t(c);
+        }
+        return QString::fromRawData(reinterpret_cast<const QChar*>(scratch.constData()),
+                                    scratch.size());
+    }
 
     // The text followed by zeroed padding.
     const char* copy(QByteArrayView text) {
@@ -120,9 +180,7 @@ bool OnDemandDocument::start(QByteArrayView text, bool lenient) {
     return false;
 }
 
-bool OnDemandDocument::ok(simdjson::error_code code) {
-    if (code == simdjson::SUCCESS)
-        return true;
+bool OnDemandDocument::failWith(simdjson::error_code code) {
     if (!m_error) {
         m_error = simdjson::error_message(code);
         const char* at = nullptr;
@@ -225,8 +283,7 @@ bool OnDemandDocument::array(Value& value, int depth, Array* array) {
     return enter(depth, value.raw_json_token().data()) && ok(value.get_array().get(*array));
 }
 
-bool OnDemandDocument::readScalar(Document&, std::string_view token, MappingValue* scalar,
-                                  JSONScalar::Scratch*) {
+bool OnDemandDocument::readScalar(Document&, std::string_view token, MappingValue* scalar, Text) {
     if (const char* why = JSONScalar::read(token, scalar))
         return fail(why, token.empty() ? m_begin : token.data());
     // Only a scalar alone is a whole document: its token runs to the end of the text.
@@ -235,9 +292,17 @@ bool OnDemandDocument::readScalar(Document&, std::string_view token, MappingValu
 }
 
 bool OnDemandDocument::readScalar(Value& value, std::string_view token, MappingValue* scalar,
-                                  JSONScalar::Scratch* scratch) {
-    if (const char* why = JSONScalar::read(token, scalar, scratch))
+                                  Text text) {
+    const std::optional<std::string_view> plain =
+        scalar ? JSONScalar::plainString(token) : std::nullopt;
+    if (plain) {
+        // Most strings of a document: their text as it stands, made where it costs least.
+        scalar->kind = MappingValue::Kind::Text;
+        scalar->text =
+            text == Text::Kept ? m_workspace->keptText(*plain) : m_workspace->convertedText(*plain);
+    } else if (const char* why = JSONScalar::read(token, scalar)) {
         return fail(why, token.empty() ? m_end : token.data());
+    }
     // A string left unread would be skipped as a key if a colon followed it.
     if (token.front() == '"')
         return ok(value.get_raw_json_string().error());
@@ -245,8 +310,7 @@ bool OnDemandDocument::readScalar(Value& value, std::string_view token, MappingV
 }
 
 template <typename Source>
-bool OnDemandDocument::readAny(Source& source, int depth, MappingValue* value,
-                               JSONScalar::Scratch* scratch) {
+bool OnDemandDocument::readAny(Source& source, int depth, MappingValue* value, Text text) {
     if (failed())
         return false;
     const std::string_view token = tokenOf(source);
@@ -269,15 +333,15 @@ bool OnDemandDocument::readAny(Source& source, int depth, MappingValue* value,
     case Kind::Scalar:
         break;
     }
-    return readScalar(source, token, value, scratch);
+    return readScalar(source, token, value, text);
 }
 
 bool OnDemandDocument::read(Document& root, int depth, MappingValue* value) {
-    return readAny(root, depth, value, nullptr);
+    return readAny(root, depth, value, Text::Kept);
 }
 
 bool OnDemandDocument::read(Value& value, int depth, MappingValue* read, Text text) {
-    return readAny(value, depth, read, text == Text::Converted ? &m_scratch : nullptr);
+    return readAny(value, depth, read, text);
 }
 
 bool OnDemandDocument::atEnd() {

@@ -37,6 +37,9 @@ public:
 
     static constexpr int maximumDepth = 1024;
 
+    // A quick hash of a short text such as a key.
+    static size_t hash(QByteArrayView text);
+
     // The root value.
     Document& root() { return m_document; }
 
@@ -74,16 +77,15 @@ private:
     struct Workspace;
 
     bool start(QByteArrayView text, bool lenient);
-    bool ok(simdjson::error_code code);
+    bool ok(simdjson::error_code code) { return code == simdjson::SUCCESS || failWith(code); }
+    bool failWith(simdjson::error_code code);
     bool fail(const char* why, const char* at);
     bool readKey(simdjson::ondemand::raw_json_string raw, QByteArrayView* key);
     bool enter(int depth, const char* at);
-    bool readScalar(Document& root, std::string_view token, MappingValue* scalar,
-                    JSONScalar::Scratch* scratch);
-    bool readScalar(Value& value, std::string_view token, MappingValue* scalar,
-                    JSONScalar::Scratch* scratch);
+    bool readScalar(Document& root, std::string_view token, MappingValue* scalar, Text text);
+    bool readScalar(Value& value, std::string_view token, MappingValue* scalar, Text text);
     template <typename Source>
-    bool readAny(Source& source, int depth, MappingValue* value, JSONScalar::Scratch* scratch);
+    bool readAny(Source& source, int depth, MappingValue* value, Text text);
 
     Workspace* m_workspace = nullptr;
     std::unique_ptr<Workspace> m_ownWorkspace;
@@ -93,7 +95,6 @@ private:
     qsizetype m_skipped = 0; // bytes before m_begin in the caller's text
     bool m_scalarRoot = false;
     QByteArray m_key;
-    JSONScalar::Scratch m_scratch;
     const char* m_error = nullptr;
     qsizetype m_errorOffset = -1;
 };

@@ -216,6 +216,41 @@ TEST(ObjectMapping, RepeatedKeysInDocumentOrder) {
     }
 }
 
+// Records share the strings of values that repeat and read texts they only convert in place;
+// every record still gets its own values.
+TEST(ObjectMapping, ManyRecordsKeepTheirOwnValues) {
+    constexpr int records = 2000;
+    auto title = [](int i) {
+        switch (i % 4) {
+        case 0:
+            return QStringLiteral("t%1").arg(i % 300); // short, repeated
+        case 1:
+            return QStringLiteral("u%1").arg(i); // short, once
+        case 2:
+            return QStringLiteral("æ%1").arg(i % 7); // short, not ASCII
+        default:
+            return QStringLiteral("a longer title that is not shared, number %1").arg(i);
+        }
+    };
+    auto day = [](int i) { return QDate(2020, 1, 1).addDays(i); };
+    QByteArray json = "[";
+    for (int i = 0; i < records; ++i) {
+        json += QStringLiteral(R"(%1{"title": "%2", "when": "%3", "count": "%4"})")
+                    .arg(i ? "," : "", title(i), day(i).toString(Qt::ISODate), QString::number(i))
+                    .toUtf8();
+    }
+    json += "]";
+    Error error;
+    const auto objects = sampleMapping()->mapJSON(json, QString(), &error);
+    ASSERT_TRUE(objects && objects->size() == records) << qPrintable(error.domain());
+    for (int i = 0; i < records; ++i) {
+        const auto sample = std::static_pointer_cast<Sample>(objects->at(i));
+        ASSERT_EQ(sample->name, title(i)) << i;
+        ASSERT_EQ(sample->when, QDateTime(day(i), QTime(0, 0), Qt::UTC)) << i;
+        ASSERT_EQ(sample->count, i) << i;
+    }
+}
+
 TEST(ObjectMapping, TextThatIsNotJSON) {
     const auto mapping = sampleMapping();
     for (const char* text : {"", "<html>down</html>", R"([{"title": "a")", R"([{"title": "a"}] x)",
