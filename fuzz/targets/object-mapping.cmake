@@ -9,3 +9,5 @@ qvr_add_fuzzer(object-mapping SOURCES
     platform/net/JSONSerialization.cpp
     platform/foundation/Error.cpp
     LIBS simdjson::simdjson)
+# simdjson's own checks of how its On-Demand values are walked (order, depth) stop the fuzzer too.
+target_compile_definitions(object-mapping PRIVATE SIMDJSON_DEVELOPMENT_CHECKS=1)

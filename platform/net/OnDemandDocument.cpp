@@ -5,6 +5,7 @@
 #include <QVarLengthArray>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -131,6 +132,15 @@ struct OnDemandDocument::Workspace {
         return buffer.get();
     }
 
+    // simdjson counts the values inside the innermost container as one level deeper, and its
+    // own checks want room for them.
+    simdjson::error_code prepare(size_t size) {
+        constexpr size_t depth = maximumDepth + 2;
+        if (parser.max_depth() == depth && parser.capacity() >= size)
+            return simdjson::SUCCESS;
+        return parser.allocate(std::max(size, parser.capacity()), depth);
+    }
+
     void release() {
         busy = false;
         if (capacity > kKeptCapacity || parser.capacity() > kKeptCapacity) {
@@ -166,10 +176,13 @@ OnDemandDocument::~OnDemandDocument() {
 bool OnDemandDocument::start(QByteArrayView text, bool lenient) {
     m_begin = m_workspace->copy(text);
     m_end = m_begin + text.size();
-    const simdjson::error_code code =
-        m_workspace->parser
-            .iterate(m_begin, size_t(text.size()), size_t(text.size()) + simdjson::SIMDJSON_PADDING)
-            .get(m_document);
+    simdjson::error_code code = m_workspace->prepare(size_t(text.size()));
+    if (!code) {
+        code = m_workspace->parser
+                   .iterate(m_begin, size_t(text.size()),
+                            size_t(text.size()) + simdjson::SIMDJSON_PADDING)
+                   .get(m_document);
+    }
     if (!code)
         return true;
     if (!lenient && (code == simdjson::UNESCAPED_CHARS || code == simdjson::UTF8_ERROR)) {
