@@ -151,6 +151,14 @@ TEST(ObjectMapping, WholeDocuments) {
         {R"({"data": [{"items": []}]})", "data.items", std::nullopt},
         {R"({"other": []})", "data", std::nullopt},
         {R"([{"title": "a"}])", "data", std::nullopt},
+        // A repeated key is read again; the last one that reaches the key path wins.
+        {R"({"data": {"items": [{"title": "a"}]}, "data": {"items": 5}})", "data.items",
+         std::nullopt},
+        {R"({"data": {"items": 5}, "data": {"items": [{"title": "b"}]}})", "data.items",
+         QStringList{"b"}},
+        {R"({"data": {"items": [{"title": "a"}], "items": {"title": "c"}}})", "data.items",
+         QStringList{"c"}},
+        {R"({"data": {"items": [{"title": "a"}]}, "data": 7})", "data.items", QStringList{"a"}},
     };
     for (const Case& c : cases) {
         Error error;
@@ -190,29 +198,6 @@ TEST(ObjectMapping, RepeatedKeysInDocumentOrder) {
         EXPECT_EQ(sample->name, c.name ? QString::fromUtf8(c.name) : QString()) << c.json;
         EXPECT_EQ(sample->name.isNull(), !c.name) << c.json;
         EXPECT_EQ(sample->ownerID, c.ownerID ? QString::fromUtf8(c.ownerID) : QString()) << c.json;
-    }
-
-    struct KeyPathCase {
-        const char* json;
-        std::optional<QStringList> names;
-    };
-    const KeyPathCase keyPathCases[] = {
-        {R"({"data": {"items": [{"title": "a"}]}, "data": {"items": 5}})", std::nullopt},
-        {R"({"data": {"items": 5}, "data": {"items": [{"title": "b"}]}})", QStringList{"b"}},
-        {R"({"data": {"items": [{"title": "a"}], "items": {"title": "c"}}})", QStringList{"c"}},
-        {R"({"data": {"items": [{"title": "a"}]}, "data": 7})", QStringList{"a"}},
-    };
-    for (const KeyPathCase& c : keyPathCases) {
-        Error error;
-        const auto objects = sampleMapping()->mapJSON(c.json, QStringLiteral("data.items"), &error);
-        EXPECT_FALSE(error) << c.json;
-        ASSERT_EQ(objects.has_value(), c.names.has_value()) << c.json;
-        if (!objects)
-            continue;
-        QStringList names;
-        for (const auto& object : *objects)
-            names.append(std::static_pointer_cast<Sample>(object)->name);
-        EXPECT_EQ(names, *c.names) << c.json;
     }
 }
 
