@@ -3,7 +3,6 @@
 #include "platform/net/JSONSerialization.h"
 #include "platform/net/OnDemandDocument.h"
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -15,8 +14,8 @@ struct ObjectMapping::KeyNode {
         bool keepsText = false; // one of the attributes stores text (the others only convert it)
     };
     std::vector<Child> children;
-    // Indexes into children by keyHash, open addressing; -1 is free. Every member of every
-    // record is looked up here.
+    // Indexes into children by the hash of their keys, open addressing; -1 is free. Every member
+    // of every record is looked up here.
     std::vector<int> buckets;
 
     const Child* find(QByteArrayView key) const {
