@@ -7,6 +7,7 @@
 #include "platform/ui/SplitViewController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TabBarItem.h"
+#include "screens/views/QVRNoAnimationSegue.h"
 
 #include <QPixmap>
 
@@ -117,6 +118,7 @@ void QVRStoryboard::registerSegues() {
                   QStringLiteral("QVRDetailsViewController"), Kind::Push);
     registerSegue(QStringLiteral("VideoPlayer"), QStringLiteral("QVRPlayerViewController"),
                   Kind::Modal);
+    // The menu switches the settings' detail like a tab: no slide.
     registerSegue(QStringLiteral("Help"), QStringLiteral("QVRSettingsHelpTableViewController"),
-                  Kind::Push);
+                  QVRNoAnimationSegue::factory());
 }
