@@ -7,6 +7,7 @@
 #include "platform/ui/SplitViewController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TabBarItem.h"
+#include "screens/splash/QVRSplashScreenViewController.h"
 #include "screens/views/QVRNoAnimationSegue.h"
 
 #include <QPixmap>
@@ -64,7 +65,6 @@ void QVRStoryboard::registerScenes() {
         {"QVRSettingsMenuViewController", "settings", true},
         {"QVRSettingsViewController", "account", true},
         {"QVRSettingsHelpTableViewController", "help", true},
-        {"QVRSplashScreenViewController", "Splash", false},
         {"QVRTermsConditionsViewController", "Terms and conditions", false},
         {"QVRDetailsViewController", "Details", false},
         {"QVRPlayerViewController", "Player", false},
@@ -76,6 +76,13 @@ void QVRStoryboard::registerScenes() {
         registerScene(QString::fromLatin1(placeholder.scene),
                       [title](Storyboard&) { return new QVRPlaceholderViewController(title); });
     }
+
+    registerScene(QStringLiteral("QVRSplashScreenViewController"), [](Storyboard&) {
+        auto* splash = new QVRSplashScreenViewController;
+        // It fades out when the home screen dismisses it.
+        splash->setModalTransitionStyle(ModalTransitionStyle::CrossDissolve);
+        return splash;
+    });
 
     registerScene(QStringLiteral("QVRSettingsSplitViewController"), [](Storyboard& board) {
         auto* split = new SplitViewController;
