@@ -129,15 +129,17 @@ protected:
     }
 };
 
+// The application's dark look: a charcoal panel, white title, grey text, the accent on focus.
 const char* const panelStyle = R"(
-#alertPanel { background: #f2f2f2; border-radius: 10px; }
-#alertPanel QLabel { color: #111111; background: transparent; }
-#alertTitle { font-weight: bold; font-size: 16px; }
-#alertMessage { font-size: 13px; }
-#alertPanel QPushButton { color: #0a64d2; background: transparent; border: none;
-                          border-top: 1px solid #c8c8c8; padding: 10px; font-size: 15px; }
-#alertPanel QPushButton:focus { font-weight: bold; }
-#alertPanel QPushButton:pressed { background: #dcdcdc; }
+#alertPanel { background: #1F2224; border: 1px solid #3A3F43; border-radius: 10px; }
+#alertPanel QLabel { background: transparent; font-family: "Open Sans"; border: none; }
+#alertTitle { color: #FFFFFF; font-weight: 600; font-size: 17px; }
+#alertMessage { color: #CCCCCC; font-size: 14px; }
+#alertPanel QPushButton { color: #FFFFFF; background: transparent; border: none;
+                          border-top: 1px solid #3A3F43; padding: 11px; font-size: 15px;
+                          font-family: "Open Sans"; }
+#alertPanel QPushButton:focus { color: #E90800; font-weight: 600; }
+#alertPanel QPushButton:pressed { background: #2C3134; }
 )";
 
 QLabel* addLabel(QBoxLayout* layout, const QString& text, const char* name) {
