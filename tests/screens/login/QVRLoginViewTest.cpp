@@ -1,4 +1,5 @@
 #include "screens/login/QVRLoginView.h"
+#include "screens/views/QVRBackgroundPattern.h"
 
 #include "core/account/QVRLoginManager.h"
 #include "core/config/QVRSettingsManager.h"
@@ -42,6 +43,17 @@ Response answer(const QByteArray& body, int delayMs = 0) {
 
 const QByteArray loggedIn = R"({"ErrorCode":0,"Results":["monthly"]})";
 
+// A screen to present from, on the app's background.
+class Presenter : public ViewController {
+public:
+    void viewDidLoad() override {
+        QVRBackgroundPattern::setMainBackground(view(), statusBarOrientation());
+    }
+    void willRotateToInterfaceOrientation(InterfaceOrientation orientation, double) override {
+        QVRBackgroundPattern::setMainBackground(view(), orientation);
+    }
+};
+
 class LoginForm : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -50,7 +62,7 @@ protected:
         QVRErrorHandler::resetForTesting();
         HTTPCookieStorage::sharedStorage().deleteAllCookies();
         user = Keyring::uniqueAccount(QStringLiteral("form"));
-        presenter = new ViewController;
+        presenter = new Presenter;
         window.setRootViewController(presenter);
         window.show();
         // Focus events (and so the fields' begin-editing) come to the active window only.
