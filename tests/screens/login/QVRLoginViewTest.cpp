@@ -299,13 +299,12 @@ TEST_F(LoginForm, ASuccessIsConfirmedAndTheBlockRunsOnlyAfterTheAlertAndTheDismi
     QTest::mouseClick(form->loginButton(), Qt::LeftButton);
     QTest::keyClick(form->passwordText(), Qt::Key_Return);
     QTest::keyClick(form->view(), Qt::Key_Escape);
-    QTest::keyClick(window.focusWidget(), Qt::Key_Escape);
     spinEventLoop(50);
     EXPECT_TRUE(formShown());
     EXPECT_EQ(loginRequests(), 1);
     EXPECT_EQ(successes, 0);
 
-    alertButton()->click();
+    QTest::keyClick(window.focusWidget(), Qt::Key_Return);
     EXPECT_EQ(successes, 1);
     EXPECT_TRUE(formGoneAtSuccess) << "the form is dismissed first";
     EXPECT_FALSE(formShown());
