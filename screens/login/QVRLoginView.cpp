@@ -10,6 +10,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/NavigationController.h"
+#include "screens/views/QVRSheet.h"
 
 namespace {
 
@@ -77,9 +78,8 @@ QVRLoginView* QVRLoginView::presentFrom(ViewController* presenter, Block success
     if (!presenter)
         return nullptr;
     auto* form = new QVRLoginView;
-    form->setModalPresentationStyle(ModalPresentationStyle::FormSheet);
-    form->setModalTransitionStyle(ModalTransitionStyle::CrossDissolve);
-    presenter->presentViewController(form, false);
+    QVRSheet::present(presenter, form);
+    // Read only after a login, so setting it after the presentation is in time.
     form->setSuccessBlock(std::move(successBlock));
     return form;
 }
@@ -193,10 +193,7 @@ void QVRLoginView::viewDidLoad() {
 
 void QVRLoginView::viewDidAppear(bool animated) {
     ViewController::viewDidAppear(animated);
-    if (QWidget* container = view()->parentWidget()) {
-        container->resize(formSize);
-        View::setCornerRadius(container, formCornerRadius);
-    }
+    QVRSheet::fitContainer(*this, formSize, formCornerRadius);
     static_cast<View*>(view())->setClipsToBounds(false);
     if (!m_loggingIn)
         m_usernameText->becomeFirstResponder();
