@@ -1,5 +1,6 @@
 #include "platform/ui/TableView.h"
 
+#include "platform/foundation/Timer.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RefreshControl.h"
@@ -26,6 +27,7 @@ const QString kPlainHeaderIdentifier = QStringLiteral("TableView.plainHeader");
 // One notch of a wheel (120 units) scrolls this far.
 constexpr double kWheelNotch = 60;
 constexpr double kUpdateDuration = Animation::slideDuration;
+constexpr double kHighlightDelay = 0.1;
 
 double sanitizedHeight(double height) {
     if (!std::isfinite(height) || height <= 0)
@@ -105,7 +107,7 @@ TableView::TableView(Style style, QWidget* parent)
                                QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
     // Presses reach rows and headers at once, with their moves: a press the scroller holds back
     // is replayed at the release's position, so a drag would look like a tap. A drag that
-    // starts scrolling takes the highlight back (scrollerStateChanged).
+    // starts scrolling takes the press back (scrollerStateChanged).
     properties.setScrollMetric(QScrollerProperties::MousePressEventDelay, 0);
     m_scroller->setScrollerProperties(properties);
     connect(m_scroller, &QScroller::stateChanged, this, &TableView::scrollerStateChanged);
@@ -116,6 +118,8 @@ TableView::TableView(Style style, QWidget* parent)
 TableView::~TableView() {
     ++m_rowGeneration;
     ++m_scrollGeneration;
+    if (m_highlightTimer)
+        m_highlightTimer->invalidate();
     // Children go after this object's members: nothing they do on the way may reach them.
     disconnect(m_scroller, nullptr, this, nullptr);
     if (m_refreshControl)
@@ -330,7 +334,7 @@ void TableView::reloadData() {
     m_index->setTitles(hasDataSource() ? m_dataSource->sectionIndexTitlesForTableView(*this)
                                        : QStringList());
     m_selected.reset();
-    m_pressed.reset();
+    releasePress();
     if (m_current && !m_geometry.contains(*m_current))
         m_current.reset();
     layoutChrome();
@@ -885,12 +889,29 @@ void TableView::scrollToRowAtIndexPath(const IndexPath& indexPath, ScrollPositio
 }
 
 void TableView::scrollerStateChanged() {
-    if (m_scroller->state() == QScroller::Dragging && m_pressed) {
-        const IndexPath pressed = *m_pressed;
-        m_pressed.reset();
-        updateHighlight(pressed);
+    if (m_scroller->state() == QScroller::Dragging) {
+        releasePress();
+        // The pressed widget never hears the real release (the scroller takes it): a release
+        // far away lets a button inside a row go back up without a click. It goes straight to
+        // the widget: through the application the scroller would take it for the real one.
+        if (const QPointer<QWidget> target = std::exchange(m_pressTarget, nullptr)) {
+            const QPointF farAway(-QWIDGETSIZE_MAX, -QWIDGETSIZE_MAX);
+            QMouseEvent release(QEvent::MouseButtonRelease, farAway, farAway, farAway,
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            static_cast<QObject*>(target.data())->event(&release);
+        }
     }
     updatePull();
+}
+
+void TableView::releasePress() {
+    if (m_highlightTimer) {
+        m_highlightTimer->invalidate();
+        m_highlightTimer.reset();
+    }
+    m_pressHighlighted = false;
+    if (const std::optional<IndexPath> pressed = std::exchange(m_pressed, std::nullopt))
+        updateHighlight(*pressed);
 }
 
 void TableView::updatePull() {
@@ -958,6 +979,7 @@ bool TableView::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::ScrollPrepare: {
             auto* prepare = static_cast<QScrollPrepareEvent*>(event);
             stopScrollAnimation();
+            m_pressTarget = m_viewport->childAt(prepare->startPos().toPoint());
             prepare->setViewportSize(m_viewport->size());
             prepare->setContentPosRange(
                 QRectF(0, minimumOffset(), 0, maximumOffset() - minimumOffset()));
@@ -984,6 +1006,8 @@ bool TableView::eventFilter(QObject* watched, QEvent* event) {
             return false;
         }
     }
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
+        return false;
     if (const auto row = rowOf(watched))
         return cellEvent(*row, event);
     return false;
@@ -995,17 +1019,22 @@ bool TableView::cellEvent(const IndexPath& indexPath, QEvent* event) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton || !m_allowsSelection)
             return false;
+        releasePress();
         m_keyboardActive = false;
         m_pressed = indexPath;
-        updateHighlight(indexPath);
+        // A press that turns into a drag soon is no tap: rows light up only when held.
+        m_highlightTimer = Timer::scheduledTimer(kHighlightDelay, false, this, [this](Timer&) {
+            m_pressHighlighted = true;
+            if (m_pressed)
+                updateHighlight(*m_pressed);
+        });
         return true;
     }
     case QEvent::MouseButtonRelease: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton || m_pressed != indexPath)
             return false;
-        m_pressed.reset();
-        updateHighlight(indexPath);
+        releasePress();
         const TableViewCell* cell = cellForRowAtIndexPath(indexPath);
         if (cell && cell->rect().contains(cell->mapFromGlobal(mouse->globalPosition().toPoint())))
             selectFromUser(indexPath);
@@ -1070,7 +1099,8 @@ void TableView::selectFromUser(const IndexPath& indexPath) {
 }
 
 bool TableView::isHighlightedRow(const IndexPath& indexPath) const {
-    return m_pressed == indexPath || (m_keyboardActive && hasFocus() && m_current == indexPath);
+    return (m_pressHighlighted && m_pressed == indexPath) ||
+           (m_keyboardActive && hasFocus() && m_current == indexPath);
 }
 
 void TableView::updateHighlight(const IndexPath& indexPath) {

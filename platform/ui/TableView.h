@@ -26,6 +26,7 @@ class TableViewCell;
 class TableViewDataSource;
 class TableViewDelegate;
 class TableViewHeaderFooterView;
+class Timer;
 
 // A vertically scrolling list of sections, each a header, rows and a footer, from a data source
 // and sized by a delegate. Only what is on screen exists as widgets: cells and header-footer
@@ -231,6 +232,7 @@ private:
     void scrollTo(double offset);
     void stopScrollAnimation();
     void scrollerStateChanged();
+    void releasePress();
     void refreshingChanged(bool refreshing);
     void updatePull();
     void indexTouched(int index, const QString& title);
@@ -293,6 +295,10 @@ private:
     bool m_allowsSelection = true;
     std::optional<IndexPath> m_selected;
     std::optional<IndexPath> m_pressed;
+    bool m_pressHighlighted = false;
+    std::shared_ptr<Timer> m_highlightTimer;
+    // The widget under the pointer when the scroller was asked to start.
+    QPointer<QWidget> m_pressTarget;
     std::optional<IndexPath> m_current;
     // The current row shows as highlighted once the keyboard moved it.
     bool m_keyboardActive = false;

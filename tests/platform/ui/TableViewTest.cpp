@@ -408,3 +408,63 @@ TEST(TableView, ShowsNothingOnceItsDataSourceIsGone) {
     EXPECT_EQ(table->dataSource(), nullptr);
     EXPECT_EQ(table->delegate(), nullptr);
 }
+
+TEST(TableView, AHeldRowLightsUpAfterAMomentAndGoesOutOnRelease) {
+    TableFixture fixture;
+    fixture.setCounts({5});
+    fixture.show();
+    TableViewCell* cell = fixture.table->cellForRowAtIndexPath({0, 1});
+    QTest::mousePress(cell, Qt::LeftButton, {}, {20, 20});
+    EXPECT_FALSE(cell->isHighlighted());
+    fixture.time.advance(0.1);
+    EXPECT_TRUE(cell->isHighlighted());
+    QTest::mouseRelease(cell, Qt::LeftButton, {}, {20, 20});
+    EXPECT_FALSE(cell->isHighlighted());
+    EXPECT_TRUE(cell->isSelected());
+    // Released outside: no selection.
+    TableViewCell* other = fixture.table->cellForRowAtIndexPath({0, 3});
+    QTest::mousePress(other, Qt::LeftButton, {}, {20, 20});
+    QTest::mouseRelease(other, Qt::LeftButton, {}, {20, 200});
+    EXPECT_EQ(fixture.selected, QList<IndexPath>({{0, 1}}));
+}
+
+TEST(TableViewCell, ShowsItsSelectionOverItsBackground) {
+    const QColor background(Qt::red);
+    const struct {
+        TableViewCell::SelectionStyle style;
+        bool ownSelectedView;
+        bool selected;
+        bool highlighted;
+        QColor seen;
+    } cases[] = {
+        {TableViewCell::SelectionStyle::Default, false, false, false, background},
+        {TableViewCell::SelectionStyle::Default, false, true, false, QColor(255, 51, 51)},
+        {TableViewCell::SelectionStyle::Default, false, false, true, QColor(255, 51, 51)},
+        {TableViewCell::SelectionStyle::None, false, true, true, background},
+        {TableViewCell::SelectionStyle::Default, true, true, false, QColor(Qt::blue)},
+        {TableViewCell::SelectionStyle::Default, true, false, false, background},
+    };
+    for (const auto& c : cases) {
+        TableViewCell cell;
+        cell.resize(100, 40);
+        auto* backgroundView = new View;
+        backgroundView->setBackgroundColor(background);
+        cell.setBackgroundView(backgroundView);
+        cell.setSelectionColor(QColor(255, 255, 255, 51));
+        if (c.ownSelectedView) {
+            auto* selected = new View;
+            selected->setBackgroundColor(Qt::blue);
+            cell.setSelectedBackgroundView(selected);
+        }
+        cell.setSelectionStyle(c.style);
+        // Views added later stay above the backgrounds.
+        auto* label = new Label("row", &cell);
+        label->setGeometry(0, 0, 10, 10);
+        cell.setSelected(c.selected);
+        cell.setHighlighted(c.highlighted);
+        const QImage drawn = cell.grab().toImage();
+        EXPECT_EQ(drawn.pixelColor(60, 30), c.seen)
+            << int(c.style) << c.ownSelectedView << c.selected << c.highlighted;
+        EXPECT_EQ(cell.childAt(5, 5), label);
+    }
+}

@@ -1,5 +1,6 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TableUpdate.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/View.h"
@@ -282,4 +283,19 @@ TEST(TableViewUpdate, AnUpdateBeforeTheFirstLoadLoads) {
     fixture.setCounts({3});
     EXPECT_FALSE(fixture.table->insertRowsAtIndexPaths({{0, 2}}, RowAnimation::Fade));
     EXPECT_EQ(fixture.table->numberOfRowsInSection(0), 3);
+}
+
+TEST(TableUpdate, CountsDeletionsBeforeAndInsertionsAfterWhateverTheirOrder) {
+    TableUpdate update;
+    update.insertRows({{0, 4}}, RowAnimation::Fade);
+    update.deleteRows({{0, 1}, {0, 3}}, RowAnimation::Fade);
+    update.insertRows({{0, 0}}, RowAnimation::Top);
+    ASSERT_FALSE(update.validate({5, 2}, {5, 2}));
+    const TableUpdate::Mapping mapping = update.mapping({5, 2}, {5, 2});
+    EXPECT_EQ(mapping.newToOld[0], (std::vector<int>{-1, 0, 2, 4, -1}));
+    EXPECT_EQ(mapping.oldToNew[0], (std::vector<int>{1, -1, 2, -1, 3}));
+    EXPECT_EQ(mapping.oldToNew[1], (std::vector<int>{0, 1}));
+    EXPECT_EQ(update.insertion({0, 0}), RowAnimation::Top);
+    EXPECT_EQ(update.deletion({0, 0}), std::nullopt);
+    EXPECT_EQ(update.validate({5, 2}, {6, 2}).code(), TableViewErrorInconsistentRowCount);
 }
