@@ -219,58 +219,54 @@ int TableView::numberOfRowsInSection(int section) const {
 // Reuse.
 
 void TableView::registerCellClass(const QString& identifier, CellFactory factory) {
-    m_cellFactories.insert(identifier, std::move(factory));
+    m_factories[int(Pool::Cells)].insert(identifier, [factory](const QString& reuse) {
+        return static_cast<TableViewReusableView*>(factory ? factory(reuse) : nullptr);
+    });
 }
 
 void TableView::registerHeaderFooterClass(const QString& identifier, HeaderFooterFactory factory) {
-    m_headerFooterFactories.insert(identifier, std::move(factory));
+    m_factories[int(Pool::HeadersAndFooters)].insert(identifier, [factory](const QString& reuse) {
+        return static_cast<TableViewReusableView*>(factory ? factory(reuse) : nullptr);
+    });
 }
 
-TableViewCell*
-TableView::dequeueReusableCellWithIdentifier(const QString& identifier,
-                                             const std::optional<IndexPath>& forIndexPath) {
-    TableViewCell* cell = nullptr;
-    QList<QPointer<TableViewCell>>& pool = m_cellPool[identifier];
-    while (!cell && !pool.isEmpty())
-        cell = pool.takeLast();
-    if (cell) {
-        cell->prepareForReuse();
-    } else {
-        const CellFactory factory = m_cellFactories.value(identifier);
-        cell = factory ? factory(identifier) : nullptr;
-        if (!cell) {
-            qWarning().noquote() << "TableView: no cell registered for" << identifier;
-            return nullptr;
-        }
-        cell->m_reuseIdentifier = identifier;
-        adopt(cell);
-    }
-    cell->setSelected(false);
-    cell->setHighlighted(false);
-    if (forIndexPath && m_geometry.contains(*forIndexPath))
-        cell->resize(targetRect({ItemKind::Row, *forIndexPath}).size().toSize());
-    m_dequeued.append(cell);
-    return cell;
-}
-
-TableViewHeaderFooterView*
-TableView::dequeueReusableHeaderFooterViewWithIdentifier(const QString& identifier) {
-    TableViewHeaderFooterView* view = nullptr;
-    QList<QPointer<TableViewHeaderFooterView>>& pool = m_headerFooterPool[identifier];
-    while (!view && !pool.isEmpty())
-        view = pool.takeLast();
+TableViewReusableView* TableView::dequeue(Pool pool, const QString& identifier) {
+    TableViewReusableView* view = nullptr;
+    QList<QPointer<TableViewReusableView>>& pooled = m_pools[int(pool)][identifier];
+    while (!view && !pooled.isEmpty())
+        view = pooled.takeLast();
     if (view) {
         view->prepareForReuse();
     } else {
-        const HeaderFooterFactory factory = m_headerFooterFactories.value(identifier);
+        const ReusableFactory factory = m_factories[int(pool)].value(identifier);
         view = factory ? factory(identifier) : nullptr;
-        if (!view)
+        if (!view) {
+            qWarning().noquote() << "TableView: nothing registered for" << identifier;
             return nullptr;
+        }
         view->m_reuseIdentifier = identifier;
         adopt(view);
     }
     m_dequeued.append(view);
     return view;
+}
+
+TableViewCell*
+TableView::dequeueReusableCellWithIdentifier(const QString& identifier,
+                                             const std::optional<IndexPath>& forIndexPath) {
+    auto* cell = static_cast<TableViewCell*>(dequeue(Pool::Cells, identifier));
+    if (!cell)
+        return nullptr;
+    cell->setSelected(false);
+    cell->setHighlighted(false);
+    if (forIndexPath && m_geometry.contains(*forIndexPath))
+        cell->resize(targetRect({ItemKind::Row, *forIndexPath}).size().toSize());
+    return cell;
+}
+
+TableViewHeaderFooterView*
+TableView::dequeueReusableHeaderFooterViewWithIdentifier(const QString& identifier) {
+    return static_cast<TableViewHeaderFooterView*>(dequeue(Pool::HeadersAndFooters, identifier));
 }
 
 void TableView::adopt(QWidget* widget) {
@@ -286,18 +282,13 @@ void TableView::recycle(QWidget* widget) {
         return;
     widget->hide();
     View::setAlpha(widget, 1);
-    if (auto* cell = qobject_cast<TableViewCell*>(widget);
-        cell && !cell->reuseIdentifier().isEmpty()) {
-        cell->setHighlighted(false);
-        m_cellPool[cell->reuseIdentifier()].append(cell);
+    auto* view = qobject_cast<TableViewReusableView*>(widget);
+    if (!view || view->reuseIdentifier().isEmpty()) {
+        retire(widget);
         return;
     }
-    if (auto* view = qobject_cast<TableViewHeaderFooterView*>(widget);
-        view && !view->reuseIdentifier().isEmpty()) {
-        m_headerFooterPool[view->reuseIdentifier()].append(view);
-        return;
-    }
-    retire(widget);
+    const Pool pool = qobject_cast<TableViewCell*>(view) ? Pool::Cells : Pool::HeadersAndFooters;
+    m_pools[int(pool)][view->reuseIdentifier()].append(view);
 }
 
 void TableView::retire(QWidget* widget) {

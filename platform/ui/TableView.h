@@ -26,6 +26,7 @@ class TableViewCell;
 class TableViewDataSource;
 class TableViewDelegate;
 class TableViewHeaderFooterView;
+class TableViewReusableView;
 class Timer;
 
 // A vertically scrolling list of sections, each a header, rows and a footer, from a data source
@@ -167,6 +168,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    enum class Pool { Cells, HeadersAndFooters };
+    using ReusableFactory = std::function<TableViewReusableView*(const QString& reuseIdentifier)>;
     enum class ItemKind { Header, Row, Footer };
     // A header or footer has the section in indexPath and row 0.
     struct ItemKey {
@@ -206,6 +209,7 @@ private:
     std::vector<ItemKey> wantedItems() const;
     QWidget* makeItem(const ItemKey& key);
     QWidget* makeHeader(int section);
+    TableViewReusableView* dequeue(Pool pool, const QString& identifier);
     void adopt(QWidget* widget);
     void place(const ItemKey& key, Shown& shown);
     void apply(Shown& shown);
@@ -262,10 +266,9 @@ private:
     double m_sectionHeaderHeight = automaticDimension;
     double m_sectionFooterHeight = 0;
 
-    QHash<QString, CellFactory> m_cellFactories;
-    QHash<QString, HeaderFooterFactory> m_headerFooterFactories;
-    QHash<QString, QList<QPointer<TableViewCell>>> m_cellPool;
-    QHash<QString, QList<QPointer<TableViewHeaderFooterView>>> m_headerFooterPool;
+    // Per pool, the factories and the views waiting for reuse, by reuse identifier.
+    QHash<QString, ReusableFactory> m_factories[2];
+    QHash<QString, QList<QPointer<TableViewReusableView>>> m_pools[2];
     QList<QPointer<QWidget>> m_dequeued;
     // Views without a reuse identifier that left the screen: deleted after the layout pass
     // unless it shows them again.

@@ -4,42 +4,8 @@
 
 #include <QStringList>
 
-namespace {
-
-constexpr int kTextInset = 15;
-
-} // namespace
-
 TableViewCell::TableViewCell(const QString& reuseIdentifier, QWidget* parent)
-    : View(parent)
-    , m_reuseIdentifier(reuseIdentifier) {}
-
-Label* TableViewCell::textLabel() {
-    if (!m_textLabel) {
-        m_textLabel = new Label(this);
-        m_textLabel->setObjectName(QStringLiteral("textLabel"));
-        layoutSubviews();
-        m_textLabel->show();
-    }
-    return m_textLabel;
-}
-
-void TableViewCell::replaceView(QPointer<QWidget>& slot, QWidget* view) {
-    if (slot == view)
-        return;
-    if (slot)
-        slot->deleteLater();
-    slot = view;
-    if (view) {
-        view->setParent(this);
-        view->setGeometry(rect());
-    }
-    updateSelectionLook();
-}
-
-void TableViewCell::setBackgroundView(QWidget* view) {
-    replaceView(m_backgroundView, view);
-}
+    : TableViewReusableView(reuseIdentifier, parent) {}
 
 void TableViewCell::setSelectedBackgroundView(QWidget* view) {
     replaceView(m_selectedBackgroundView, view);
@@ -47,7 +13,7 @@ void TableViewCell::setSelectedBackgroundView(QWidget* view) {
 
 void TableViewCell::setSelectionStyle(SelectionStyle style) {
     m_selectionStyle = style;
-    updateSelectionLook();
+    restack();
 }
 
 void TableViewCell::setSelectionColor(const QColor& color) {
@@ -60,17 +26,17 @@ void TableViewCell::setSelected(bool selected, bool) {
     if (m_selected == selected)
         return;
     m_selected = selected;
-    updateSelectionLook();
+    restack();
 }
 
 void TableViewCell::setHighlighted(bool highlighted, bool) {
     if (m_highlighted == highlighted)
         return;
     m_highlighted = highlighted;
-    updateSelectionLook();
+    restack();
 }
 
-void TableViewCell::updateSelectionLook() {
+void TableViewCell::restack() {
     const bool marked = m_selected || m_highlighted;
     QWidget* look = m_selectedBackgroundView;
     if (!look && m_selectionStyle == SelectionStyle::Default && marked) {
@@ -87,11 +53,8 @@ void TableViewCell::updateSelectionLook() {
         look->setVisible(marked && m_selectionStyle != SelectionStyle::None);
         look->lower();
     }
-    // The background goes beneath everything, the selection look just above it.
-    if (m_backgroundView) {
-        m_backgroundView->lower();
-        m_backgroundView->show();
-    }
+    // The background beneath everything, the selection look just above it.
+    TableViewReusableView::restack();
 }
 
 QString TableViewCell::accessibilityLabel() const {
@@ -104,16 +67,10 @@ QString TableViewCell::accessibilityLabel() const {
 }
 
 void TableViewCell::layoutSubviews() {
-    for (QWidget* view : {m_backgroundView.data(), m_selectedBackgroundView.data(),
-                          static_cast<QWidget*>(m_defaultSelectionView.data())}) {
+    TableViewReusableView::layoutSubviews();
+    for (QWidget* view :
+         {m_selectedBackgroundView.data(), static_cast<QWidget*>(m_defaultSelectionView.data())}) {
         if (view)
             view->setGeometry(rect());
     }
-    if (m_textLabel)
-        m_textLabel->setGeometry(rect().adjusted(kTextInset, 0, -kTextInset, 0));
-}
-
-void TableViewCell::resizeEvent(QResizeEvent* event) {
-    View::resizeEvent(event);
-    layoutSubviews();
 }

@@ -1,12 +1,9 @@
 #include "platform/ui/TableViewHeaderFooterView.h"
 
-#include "platform/ui/Label.h"
-
 #include <QMouseEvent>
 
 namespace {
 
-constexpr int kTextInset = 15;
 // Further than this from the press, the pointer is dragging, not tapping.
 constexpr int kTapSlop = 10;
 
@@ -14,44 +11,7 @@ constexpr int kTapSlop = 10;
 
 TableViewHeaderFooterView::TableViewHeaderFooterView(const QString& reuseIdentifier,
                                                      QWidget* parent)
-    : View(parent)
-    , m_reuseIdentifier(reuseIdentifier) {}
-
-Label* TableViewHeaderFooterView::textLabel() {
-    if (!m_textLabel) {
-        m_textLabel = new Label(this);
-        m_textLabel->setObjectName(QStringLiteral("textLabel"));
-        layoutSubviews();
-        m_textLabel->show();
-    }
-    return m_textLabel;
-}
-
-void TableViewHeaderFooterView::setBackgroundView(QWidget* view) {
-    if (m_backgroundView == view)
-        return;
-    if (m_backgroundView)
-        m_backgroundView->deleteLater();
-    m_backgroundView = view;
-    if (!view)
-        return;
-    view->setParent(this);
-    view->setGeometry(rect());
-    view->lower();
-    view->show();
-}
-
-void TableViewHeaderFooterView::layoutSubviews() {
-    if (m_backgroundView)
-        m_backgroundView->setGeometry(rect());
-    if (m_textLabel)
-        m_textLabel->setGeometry(rect().adjusted(kTextInset, 0, -kTextInset, 0));
-}
-
-void TableViewHeaderFooterView::resizeEvent(QResizeEvent* event) {
-    View::resizeEvent(event);
-    layoutSubviews();
-}
+    : TableViewReusableView(reuseIdentifier, parent) {}
 
 void TableViewHeaderFooterView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {

@@ -4,6 +4,10 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TableViewHeaderFooterView.h"
 
+#include "tests/support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
 #include <cmath>
 
 TableFixture::TableFixture(TableView::Style style, QSize size)
@@ -85,22 +89,21 @@ double TableFixture::heightForFooterInSection(TableView& tableView, int section)
                         : TableViewDelegate::heightForFooterInSection(tableView, section);
 }
 
-QWidget* TableFixture::viewForHeaderInSection(TableView& tableView, int section) {
-    if (!customHeaders)
-        return nullptr;
-    TableViewHeaderFooterView* header =
+QWidget* TableFixture::headerFooterView(TableView& tableView, const QString& name) {
+    TableViewHeaderFooterView* view =
         tableView.dequeueReusableHeaderFooterViewWithIdentifier(QStringLiteral("Header"));
-    header->setObjectName(QStringLiteral("header-%1").arg(section));
-    return header;
+    view->setObjectName(name);
+    return view;
+}
+
+QWidget* TableFixture::viewForHeaderInSection(TableView& tableView, int section) {
+    return customHeaders ? headerFooterView(tableView, QStringLiteral("header-%1").arg(section))
+                         : nullptr;
 }
 
 QWidget* TableFixture::viewForFooterInSection(TableView& tableView, int section) {
-    if (!footers)
-        return nullptr;
-    TableViewHeaderFooterView* footer =
-        tableView.dequeueReusableHeaderFooterViewWithIdentifier(QStringLiteral("Header"));
-    footer->setObjectName(QStringLiteral("footer-%1").arg(section));
-    return footer;
+    return footers ? headerFooterView(tableView, QStringLiteral("footer-%1").arg(section))
+                   : nullptr;
 }
 
 void TableFixture::didSelectRowAtIndexPath(TableView&, const IndexPath& indexPath) {
@@ -118,4 +121,17 @@ QRect TableFixture::onScreen(const QRectF& rect) const {
     const int left = int(std::round(rect.left()));
     const int right = int(std::round(rect.right()));
     return {left, top, right - left, bottom - top};
+}
+
+void TableFixture::expectRowsInPlace() const {
+    for (const IndexPath& path : table->indexPathsForVisibleRows()) {
+        TableViewCell* cell = table->cellForRowAtIndexPath(path);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->textLabel()->text(), rows[size_t(path.section)][path.row])
+            << path.section << "." << path.row;
+        EXPECT_EQ(cell->geometry(), onScreen(table->rectForRowAtIndexPath(path)))
+            << path.section << "." << path.row;
+        EXPECT_FALSE(cell->isHidden());
+        EXPECT_EQ(View::alpha(cell), 1.0);
+    }
 }

@@ -45,6 +45,8 @@ public:
 
     // The geometry a widget on screen has for a rect in content coordinates.
     QRect onScreen(const QRectF& rect) const;
+    // Expects every row on screen to show its own text, opaque, where the table says it is.
+    void expectRowsInPlace() const;
 
     ManualTimeSource time;
     std::unique_ptr<QWidget> window;
@@ -64,4 +66,7 @@ public:
     int cellRequests = 0;
     QList<IndexPath> selected;
     QList<IndexPath> deselected;
+
+private:
+    QWidget* headerFooterView(TableView& tableView, const QString& name);
 };

@@ -37,6 +37,22 @@ bool settled(const TableView& table) {
     return !table.isDragging() && !table.isDecelerating();
 }
 
+// A table of the given rows with a refresh control, and the pulls it reported.
+struct PullableTable {
+    explicit PullableTable(int rows)
+        : control(new RefreshControl)
+        , pulled(control, &RefreshControl::valueChanged) {
+        fixture.setCounts({rows});
+        fixture.show();
+        fixture.table->setRefreshControl(control);
+    }
+
+    TableFixture fixture;
+    TableView& table = *fixture.table;
+    RefreshControl* control;
+    QSignalSpy pulled;
+};
+
 } // namespace
 
 TEST(RefreshControl, BeginsRefreshingOncePerPullPastTheTriggerWhileDragging) {
@@ -77,14 +93,9 @@ TEST(RefreshControl, BeginsRefreshingOncePerPullPastTheTriggerWhileDragging) {
 }
 
 TEST(TableViewScrolling, PullingTheTableDownRefreshesAndItRestsBelowTheSpinnerUntilTheEnd) {
-    TableFixture fixture;
-    fixture.setCounts({30});
-    fixture.show();
-    TableView& table = *fixture.table;
-    auto* control = new RefreshControl;
-    table.setRefreshControl(control);
+    PullableTable pullable(30);
+    auto& [fixture, table, control, pulled] = pullable;
     EXPECT_EQ(table.findChild<RefreshControl*>("refreshControl"), control);
-    QSignalSpy pulled(control, &RefreshControl::valueChanged);
 
     drag(table.viewport(), {160, 40}, {160, 420});
     ASSERT_TRUE(waitFor([&] { return settled(table); }));
@@ -109,13 +120,8 @@ TEST(TableViewScrolling, PullingTheTableDownRefreshesAndItRestsBelowTheSpinnerUn
 }
 
 TEST(TableViewScrolling, AShortPullOnlyBouncesBack) {
-    TableFixture fixture;
-    fixture.setCounts({3});
-    fixture.show();
-    TableView& table = *fixture.table;
-    auto* control = new RefreshControl;
-    table.setRefreshControl(control);
-    QSignalSpy pulled(control, &RefreshControl::valueChanged);
+    PullableTable pullable(3);
+    auto& [fixture, table, control, pulled] = pullable;
     // Even a list shorter than the view bounces, so it can be pulled.
     drag(table.viewport(), {160, 40}, {160, 100});
     ASSERT_TRUE(waitFor([&] { return settled(table); }));
@@ -124,13 +130,8 @@ TEST(TableViewScrolling, AShortPullOnlyBouncesBack) {
 }
 
 TEST(TableViewScrolling, RefreshingFromCodeAsksNothingAndEndsWhereTheTableIs) {
-    TableFixture fixture;
-    fixture.setCounts({30});
-    fixture.show();
-    TableView& table = *fixture.table;
-    auto* control = new RefreshControl;
-    table.setRefreshControl(control);
-    QSignalSpy pulled(control, &RefreshControl::valueChanged);
+    PullableTable pullable(30);
+    auto& [fixture, table, control, pulled] = pullable;
     control->beginRefreshing();
     EXPECT_EQ(table.contentOffset().y(), 0);
     // The top now lies above the first row; scrolled down, an end leaves the rows alone.

@@ -29,20 +29,6 @@ QList<TableViewCell*> shownCellWidgets(const TableView& table) {
     return shown;
 }
 
-// Every cell on screen shows its own row, where the table says the row is.
-void expectCellsInPlace(const TableFixture& fixture) {
-    const TableView& table = *fixture.table;
-    for (const IndexPath& path : table.indexPathsForVisibleRows()) {
-        TableViewCell* cell = table.cellForRowAtIndexPath(path);
-        ASSERT_NE(cell, nullptr);
-        EXPECT_EQ(cell->textLabel()->text(), fixture.rows[size_t(path.section)][path.row])
-            << path.section << "." << path.row;
-        EXPECT_EQ(cell->geometry(), fixture.onScreen(table.rectForRowAtIndexPath(path)))
-            << path.section << "." << path.row;
-        EXPECT_FALSE(cell->isHidden());
-    }
-}
-
 } // namespace
 
 TEST(TableView, KeepsAScreenfulOfRowWidgetsWhileScrollingThroughTwoThousandRows) {
@@ -62,7 +48,7 @@ TEST(TableView, KeepsAScreenfulOfRowWidgetsWhileScrollingThroughTwoThousandRows)
         ASSERT_EQ(shownCellWidgets(table).size(), table.visibleCells().size()) << offset;
     }
     table.setContentOffset({0, last}, false);
-    expectCellsInPlace(fixture);
+    fixture.expectRowsInPlace();
     EXPECT_EQ(table.indexPathsForVisibleRows().last(), (IndexPath{0, 1999}));
     EXPECT_LE(fixture.cellsMade, 12);
     // Each row was asked for once, when it came into view, not again at every step.
@@ -113,7 +99,7 @@ TEST(TableView, PlacesHeadersRowsAndFootersByTheDelegatesHeights) {
         }
     }
     EXPECT_EQ(table.contentSize().height(), 189);
-    expectCellsInPlace(fixture);
+    fixture.expectRowsInPlace();
     EXPECT_EQ(table.indexPathForRowAtPoint({5, 130}), (IndexPath{2, 1}));
     EXPECT_EQ(table.indexPathForRowAtPoint({5, 80}), std::nullopt);
     // Out of range: no place, no crash.
@@ -229,7 +215,7 @@ TEST(TableView, ScrollsRectsAndRowsIntoView) {
     EXPECT_LT(table.contentOffset().y(), end);
     fixture.time.advance(0.5);
     EXPECT_EQ(table.contentOffset().y(), end);
-    expectCellsInPlace(fixture);
+    fixture.expectRowsInPlace();
 
     using Position = TableView::ScrollPosition;
     const struct {
@@ -274,7 +260,7 @@ TEST(TableView, WheelScrollsWithinTheContent) {
     EXPECT_EQ(table.contentOffset().y(), 0);
     wheel(-100);
     EXPECT_EQ(table.contentOffset().y(), 30 * 44 - 440);
-    expectCellsInPlace(fixture);
+    fixture.expectRowsInPlace();
 }
 
 TEST(TableView, TapSelectsARowAndTellsTheDelegate) {

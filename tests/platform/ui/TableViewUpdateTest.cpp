@@ -25,15 +25,7 @@ void expectSettled(const TableFixture& fixture) {
     for (TableViewCell* cell : table.viewport()->findChildren<TableViewCell*>())
         shown += cell->isHidden() ? 0 : 1;
     EXPECT_EQ(shown, table.visibleCells().size());
-    for (const IndexPath& path : table.indexPathsForVisibleRows()) {
-        TableViewCell* cell = table.cellForRowAtIndexPath(path);
-        ASSERT_NE(cell, nullptr);
-        EXPECT_EQ(cell->textLabel()->text(), fixture.rows[size_t(path.section)][path.row])
-            << path.section << "." << path.row;
-        EXPECT_EQ(cell->geometry(), fixture.onScreen(table.rectForRowAtIndexPath(path)))
-            << path.section << "." << path.row;
-        EXPECT_EQ(View::alpha(cell), 1.0);
-    }
+    fixture.expectRowsInPlace();
 }
 
 struct Snapshot {
