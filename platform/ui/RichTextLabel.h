@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/ui/AttributedString.h"
+#include "platform/ui/View.h"
+
+#include <QColor>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QTextLayout;
+
+// A label that draws attributed text: runs of their own font, colour or weight, lines wrapped
+// at word boundaries with the paragraph style's spacing between them, in at most numberOfLines
+// lines (0: as many as it needs), the last cut with an ellipsis; centred vertically like a
+// label. Its own font (the widget's), colour and alignment apply where the text gives none.
+class RichTextLabel : public View {
+    Q_OBJECT
+public:
+    // Gets the text with the label's own attributes applied; what it returns is shown.
+    using Configuration = std::function<AttributedString(AttributedString text)>;
+
+    explicit RichTextLabel(QWidget* parent = nullptr);
+    ~RichTextLabel() override;
+
+    // The label's own attributes over the whole text (none for a null text), through the
+    // configuration when one is given.
+    void setText(const QString& text, const Configuration& configuration = {});
+    QString text() const { return m_text.string(); }
+    void setAttributedText(const AttributedString& text);
+    const AttributedString& attributedText() const { return m_text; }
+
+    // Invalid: the palette's window text colour.
+    void setTextColor(const QColor& color);
+    QColor textColor() const;
+    // Horizontal flags only.
+    void setTextAlignment(Qt::Alignment alignment);
+    Qt::Alignment textAlignment() const { return m_alignment; }
+    void setNumberOfLines(int lines);
+    int numberOfLines() const { return m_numberOfLines; }
+
+    // The lines drawn in the current width.
+    int lineCount() const;
+    // The size the text needs within the width (no limit when 0 or less).
+    QSize sizeThatFits(int width) const;
+    // Takes that size within the current width (any width when it has none), keeping its top
+    // left.
+    void sizeToFit();
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct Frame;
+    std::unique_ptr<Frame> layOut(qreal width) const;
+    void textChanged();
+
+    AttributedString m_text;
+    QColor m_textColor;
+    Qt::Alignment m_alignment = Qt::AlignLeft;
+    int m_numberOfLines = 0;
+};
