@@ -281,8 +281,10 @@ void CarouselView::layoutItems() {
             continue;
         const int index = wrap ? wrapIndex(step, m_count) : step;
         const double distance = step - m_offset;
+        // An item as far to the left as to the right stands on the right, as the next one.
         const auto found = distances.find(index);
-        if (found == distances.end() || std::abs(distance) < std::abs(found->second))
+        if (found == distances.end() || std::abs(distance) < std::abs(found->second) ||
+            (std::abs(distance) == std::abs(found->second) && distance > found->second))
             distances[index] = distance;
     }
     std::vector<std::pair<double, int>> wanted;

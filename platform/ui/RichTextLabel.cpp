@@ -61,7 +61,7 @@ struct RichTextLabel::Frame {
     std::unique_ptr<QTextLayout> body;
     std::unique_ptr<QTextLayout> cut;
     std::vector<Line> lines;
-    QSizeF size;
+    QSizeF size{0, 0};
 };
 
 RichTextLabel::RichTextLabel(QWidget* parent)
