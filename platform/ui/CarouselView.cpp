@@ -2,6 +2,7 @@
 
 #include "platform/ui/Animation.h"
 #include "platform/ui/FocusRing.h"
+#include "platform/ui/PointerLists.h"
 #include "platform/ui/TapGestureRecognizer.h"
 
 #include <QAccessible>
@@ -221,21 +222,11 @@ int CarouselView::indexOfItemView(const QWidget* view) const {
 }
 
 QList<int> CarouselView::indexesForVisibleItems() const {
-    QList<int> indexes;
-    for (const auto& [index, view] : m_visible) {
-        if (view)
-            indexes.append(index);
-    }
-    return indexes;
+    return keysOfAlive(m_visible);
 }
 
 QList<QWidget*> CarouselView::visibleItemViews() const {
-    QList<QWidget*> views;
-    for (const auto& [index, view] : m_visible) {
-        if (view)
-            views.append(view);
-    }
-    return views;
+    return aliveValues(m_visible);
 }
 
 QWidget* CarouselView::loadView(int index) {

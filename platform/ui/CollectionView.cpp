@@ -1,6 +1,7 @@
 #include "platform/ui/CollectionView.h"
 
 #include "platform/ui/FocusRing.h"
+#include "platform/ui/PointerLists.h"
 #include "platform/ui/TapGestureRecognizer.h"
 
 #include <QAccessible>
@@ -229,20 +230,13 @@ CollectionView::indexPathForItemAtPoint(const QPointF& contentPoint) const {
 }
 
 QList<CollectionViewCell*> CollectionView::visibleCells() const {
-    QList<CollectionViewCell*> cells;
-    for (const auto& [row, cell] : m_visible) {
-        if (cell)
-            cells.append(cell);
-    }
-    return cells;
+    return aliveValues(m_visible);
 }
 
 QList<IndexPath> CollectionView::indexPathsForVisibleItems() const {
     QList<IndexPath> indexPaths;
-    for (const auto& [row, cell] : m_visible) {
-        if (cell)
-            indexPaths.append(IndexPath::indexPathForRow(row, 0));
-    }
+    for (const int row : keysOfAlive(m_visible))
+        indexPaths.append(IndexPath::indexPathForRow(row, 0));
     return indexPaths;
 }
 

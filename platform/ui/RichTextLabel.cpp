@@ -1,6 +1,5 @@
 #include "platform/ui/RichTextLabel.h"
 
-#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -65,9 +64,7 @@ struct RichTextLabel::Frame {
 };
 
 RichTextLabel::RichTextLabel(QWidget* parent)
-    : View(parent) {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-}
+    : TextView(0, parent) {}
 
 RichTextLabel::~RichTextLabel() = default;
 
@@ -88,36 +85,6 @@ void RichTextLabel::setAttributedText(const AttributedString& text) {
     textChanged();
 }
 
-void RichTextLabel::setTextColor(const QColor& color) {
-    m_textColor = color;
-    update();
-}
-
-QColor RichTextLabel::textColor() const {
-    return m_textColor.isValid() ? m_textColor : palette().color(QPalette::WindowText);
-}
-
-void RichTextLabel::setTextAlignment(Qt::Alignment alignment) {
-    m_alignment = alignment & Qt::AlignHorizontal_Mask;
-    update();
-}
-
-void RichTextLabel::setNumberOfLines(int lines) {
-    m_numberOfLines = std::max(0, lines);
-    textChanged();
-}
-
-void RichTextLabel::textChanged() {
-    updateGeometry();
-    update();
-}
-
-void RichTextLabel::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange)
-        textChanged();
-    View::changeEvent(event);
-}
-
 std::unique_ptr<RichTextLabel::Frame> RichTextLabel::layOut(qreal width) const {
     auto frame = std::make_unique<Frame>();
     if (m_text.string().isEmpty())
@@ -136,8 +103,8 @@ std::unique_ptr<RichTextLabel::Frame> RichTextLabel::layOut(qreal width) const {
         if (!frame->lines.empty())
             y += std::max(0.0, paragraph.lineSpacing);
         line.setPosition(QPointF(0, y));
-        const Qt::Alignment alignment = paragraph.alignment.value_or(m_alignment);
-        const bool last = m_numberOfLines > 0 && int(frame->lines.size()) == m_numberOfLines - 1;
+        const Qt::Alignment alignment = paragraph.alignment.value_or(textAlignment());
+        const bool last = numberOfLines() > 0 && int(frame->lines.size()) == numberOfLines() - 1;
         const int end = start + line.textLength();
         if (last && end < m_text.length()) {
             // What does not fit any more goes behind an ellipsis on the last line.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ui/AttributedString.h"
-#include "platform/ui/View.h"
+#include "platform/ui/TextView.h"
 
 #include <QColor>
 #include <QString>
@@ -15,7 +15,7 @@ class QTextLayout;
 // at word boundaries with the paragraph style's spacing between them, in at most numberOfLines
 // lines (0: as many as it needs), the last cut with an ellipsis; centred vertically like a
 // label. Its own font (the widget's), colour and alignment apply where the text gives none.
-class RichTextLabel : public View {
+class RichTextLabel : public TextView {
     Q_OBJECT
 public:
     // Gets the text with the label's own attributes applied; what it returns is shown.
@@ -31,14 +31,7 @@ public:
     void setAttributedText(const AttributedString& text);
     const AttributedString& attributedText() const { return m_text; }
 
-    // Invalid: the palette's window text colour.
-    void setTextColor(const QColor& color);
-    QColor textColor() const;
-    // Horizontal flags only.
-    void setTextAlignment(Qt::Alignment alignment);
-    Qt::Alignment textAlignment() const { return m_alignment; }
-    void setNumberOfLines(int lines);
-    int numberOfLines() const { return m_numberOfLines; }
+    // Colour, alignment and lines are the text view's; as many lines as needed unless set.
 
     // The lines drawn in the current width.
     int lineCount() const;
@@ -55,15 +48,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     struct Frame;
     std::unique_ptr<Frame> layOut(qreal width) const;
-    void textChanged();
 
     AttributedString m_text;
-    QColor m_textColor;
-    Qt::Alignment m_alignment = Qt::AlignLeft;
-    int m_numberOfLines = 0;
 };

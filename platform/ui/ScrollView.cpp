@@ -32,8 +32,6 @@ ScrollView::ScrollView(QWidget* parent)
     : View(parent)
     , m_contentView(new QWidget(this)) {
     m_contentView->setObjectName(QStringLiteral("contentView"));
-    // The content moves beneath the view's own edges.
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
     QScroller* scroller = QScroller::scroller(this);
     QScrollerProperties properties = scroller->scrollerProperties();
     properties.setScrollMetric(QScrollerProperties::DragStartDistance, dragStartDistanceInMetres());
@@ -246,7 +244,10 @@ void ScrollView::wheelEvent(QWheelEvent* event) {
 
 void ScrollView::resizeEvent(QResizeEvent* event) {
     View::resizeEvent(event);
+    const QPointF before = m_contentOffset;
     m_contentOffset = clamped(m_contentOffset);
     updateContentGeometry();
     layoutSubviews();
+    if (m_contentOffset != before)
+        emit didScroll();
 }

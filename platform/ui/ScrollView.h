@@ -14,7 +14,9 @@ class Animation;
 // A view whose content is larger than itself: the content view holds the subviews and moves
 // by the content offset, which stays between the origin and the content's far end. It scrolls
 // kinetically by dragging with the mouse or a finger (a touch nobody takes arrives as mouse
-// events), and by the wheel; a vertical wheel scrolls content that only moves sideways.
+// events), and by the wheel; a vertical wheel scrolls content that only moves sideways. A drag
+// and its deceleration move on the platform's kinetic scroller, frame by frame in real time; an
+// animated offset runs on the platform's animation (the manual clock in tests).
 class ScrollView : public View {
     Q_OBJECT
 public:

@@ -7,11 +7,11 @@
 #include "platform/ui/RichTextLabel.h"
 #include "platform/ui/SegmentedSwitch.h"
 
+#include "tests/support/GalleryLook.h"
 #include "tests/support/ManualTimeSource.h"
 #include "tests/support/Screenshot.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTest>
@@ -20,20 +20,6 @@
 
 // The scrolling views of the layer in the application's look, saved for review.
 namespace {
-
-const QColor kPanel(0x17, 0x18, 0x1a);
-const QColor kAccent(0xe9, 0x08, 0x00);
-const QColor kTitle(0xff, 0xff, 0xff);
-const QColor kText(0xcc, 0xcc, 0xcc);
-const QColor kSecondary(0x95, 0x95, 0x95);
-
-QFont openSans(const QString& file, int size) {
-    const int id = QFontDatabase::addApplicationFont(":/fonts/" + file);
-    const QStringList families = QFontDatabase::applicationFontFamilies(id);
-    QFont font = families.isEmpty() ? QApplication::font() : QFont(families.first());
-    font.setPixelSize(size);
-    return font;
-}
 
 // A 16:9 picture whose sky takes its hue from the item.
 QPixmap still(int index, QSize size) {
@@ -62,8 +48,8 @@ public:
         , m_title(new Label(this))
         , m_subtitle(new Label(this)) {
         m_image->setContentMode(ImageView::ContentMode::ScaleAspectFill);
-        m_title->setFont(openSans("OpenSans-Semibold.ttf", 14));
-        m_subtitle->setFont(openSans("OpenSans-Regular.ttf", 12));
+        m_title->setFont(GalleryLook::font("OpenSans-Semibold.ttf", 14));
+        m_subtitle->setFont(GalleryLook::font("OpenSans-Regular.ttf", 12));
         m_subtitle->setNumberOfLines(2);
         setSelectedBackgroundColor(QColor(0x2c, 0x31, 0x34));
         setCornerRadius(3);
@@ -89,8 +75,8 @@ protected:
 private:
     void restyle() {
         const bool marked = isSelected() || isHighlighted();
-        m_title->setTextColor(marked ? kTitle : kText);
-        m_subtitle->setTextColor(marked ? QColor(0x84, 0x85, 0x8a) : kSecondary);
+        m_title->setTextColor(marked ? GalleryLook::title : GalleryLook::text);
+        m_subtitle->setTextColor(marked ? QColor(0x84, 0x85, 0x8a) : GalleryLook::secondary);
     }
 
     ImageView* m_image;
@@ -120,8 +106,8 @@ public:
             view->setContentMode(ImageView::ContentMode::ScaleAspectFill);
             auto* title = new Label(view);
             title->setObjectName("title");
-            title->setFont(openSans("OpenSans-Semibold.ttf", 20));
-            title->setTextColor(kTitle);
+            title->setFont(GalleryLook::font("OpenSans-Semibold.ttf", 20));
+            title->setTextColor(GalleryLook::title);
             title->setShadowColor(QColor(0, 0, 0, 200));
             title->setShadowOffset({0, 1});
             title->setGeometry(16, 190, 388, 32);
@@ -162,8 +148,8 @@ CollectionView* slider(QWidget* parent, Episodes& episodes, bool horizontal, QRe
 
 Label* heading(QWidget* parent, const QString& text, QRect frame) {
     auto* label = new Label(text, parent);
-    label->setFont(openSans("OpenSans-Semibold.ttf", 13));
-    label->setTextColor(kSecondary);
+    label->setFont(GalleryLook::font("OpenSans-Semibold.ttf", 13));
+    label->setTextColor(GalleryLook::secondary);
     label->setGeometry(frame);
     return label;
 }
@@ -180,8 +166,8 @@ TEST(CollectionGallery, TheScrollingViewsInTheLook) {
     gallery.resize(1024, 768);
     gallery.setBackgroundColor(QColor(0x1f, 0x21, 0x23));
     QPalette palette = gallery.palette();
-    palette.setColor(QPalette::Highlight, kAccent);
-    palette.setColor(QPalette::WindowText, kText);
+    palette.setColor(QPalette::Highlight, GalleryLook::accent);
+    palette.setColor(QPalette::WindowText, GalleryLook::text);
     gallery.setPalette(palette);
 
     auto* carousel = new CarouselView(&gallery);
@@ -205,7 +191,7 @@ TEST(CollectionGallery, TheScrollingViewsInTheLook) {
 
     auto* switcher = new SegmentedSwitch(&gallery);
     switcher->setObjectName("switcher");
-    switcher->setFont(openSans("OpenSans-Semibold.ttf", 14));
+    switcher->setFont(GalleryLook::font("OpenSans-Semibold.ttf", 14));
     switcher->leftButton()->setTitle("Most watched");
     switcher->rightButton()->setTitle("Latest");
     switcher->rightButton()->setSelected(true);
@@ -222,8 +208,8 @@ TEST(CollectionGallery, TheScrollingViewsInTheLook) {
     heading(&gallery, "Rich text", {456, 516, 400, 20});
     auto* description = new RichTextLabel(&gallery);
     description->setObjectName("description");
-    description->setFont(openSans("OpenSans-Regular.ttf", 14));
-    description->setTextColor(kText);
+    description->setFont(GalleryLook::font("OpenSans-Regular.ttf", 14));
+    description->setTextColor(GalleryLook::text);
     description->setGeometry(456, 544, 540, 160);
     description->setText(
         "Season 2. A family of lighthouse keepers on a windswept island keeps the light "
@@ -235,14 +221,14 @@ TEST(CollectionGallery, TheScrollingViewsInTheLook) {
             text.addAttributes(spaced, 0, text.length());
             AttributedString::Attributes heading;
             heading.bold = true;
-            heading.foregroundColor = kTitle;
+            heading.foregroundColor = GalleryLook::title;
             text.addAttributes(heading, 0, 9);
             return text;
         });
     description->sizeToFit();
     auto* cut = new RichTextLabel(&gallery);
-    cut->setFont(openSans("OpenSans-Regular.ttf", 12));
-    cut->setTextColor(kSecondary);
+    cut->setFont(GalleryLook::font("OpenSans-Regular.ttf", 12));
+    cut->setTextColor(GalleryLook::secondary);
     cut->setNumberOfLines(1);
     cut->setGeometry(456, 712, 540, 20);
     cut->setText("One line only: the rest of this longer text goes behind an ellipsis at the "
