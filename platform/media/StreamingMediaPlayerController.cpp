@@ -122,6 +122,7 @@ void StreamingMediaPlayerController::reset() {
     m_faulted = false;
     m_decoderStopped = false;
     m_progressFrom.reset();
+    m_seekLanding = false;
     m_playableLoadState = MPMovieLoadStatePlayable;
     ++m_contentGeneration;
     m_pendingSeek.reset();
@@ -345,6 +346,10 @@ void StreamingMediaPlayerController::pause() {
     m_wantsPlay = false;
     if (m_sourceSet) {
         m_player->pause();
+        // Paused after a seek, the decoder moves no more: it is loaded at the new place.
+        if (m_seekLanding)
+            QMetaObject::invokeMethod(
+                m_context.get(), [this] { seekLanded(); }, Qt::QueuedConnection);
         return;
     }
     setPlaybackState(MPMoviePlaybackStatePaused);
@@ -361,6 +366,7 @@ void StreamingMediaPlayerController::stop() {
         m_decoderStopped = true;
     }
     m_progressFrom.reset();
+    m_seekLanding = false;
     // Always told, also when nothing played yet.
     m_playbackState = MPMoviePlaybackStateStopped;
     post(MPMoviePlayerPlaybackStateDidChangeNotification);
@@ -437,11 +443,40 @@ void StreamingMediaPlayerController::setCurrentPlaybackTime(double time) {
         return;
     }
     m_pendingSeek.reset();
+    const bool wasPlayable = m_loadState & kPlayableBits;
     seekDecoder(target);
+    if (wasPlayable)
+        stallUntilSeekLands();
 }
 
 void StreamingMediaPlayerController::seekDecoder(double time) {
     m_player->setPosition(qint64(std::llround((time - m_manifest->periodStart) * 1000.0)));
+}
+
+void StreamingMediaPlayerController::stallUntilSeekLands() {
+    // The decoder echoes the new position at once, inside the seek: only what comes after it
+    // counts as landing, and it is told from the event loop, never inside the seek.
+    m_progressFrom = m_player->position();
+    m_seekLanding = true;
+    setLoadState(MPMovieLoadStateStalled);
+    const quint64 generation = m_contentGeneration;
+    QMetaObject::invokeMethod(
+        m_context.get(),
+        [this, generation] {
+            // Not playing, the decoder holds the frame at the new place: loaded. Playing, it is
+            // loaded once the position moves on from there.
+            if (generation == m_contentGeneration && !m_wantsPlay)
+                seekLanded();
+        },
+        Qt::QueuedConnection);
+}
+
+void StreamingMediaPlayerController::seekLanded() {
+    if (!m_seekLanding || m_faulted || m_stopped)
+        return;
+    m_seekLanding = false;
+    m_progressFrom.reset();
+    setLoadState(m_playableLoadState);
 }
 
 double StreamingMediaPlayerController::duration() const {
@@ -606,6 +641,7 @@ void StreamingMediaPlayerController::decoderPositionChanged(qint64 position) {
         return;
     }
     m_progressFrom.reset();
+    m_seekLanding = false;
     setLoadState(m_playableLoadState);
 }
 
@@ -666,6 +702,7 @@ void StreamingMediaPlayerController::mediaStatusChanged(QMediaPlayer::MediaStatu
         (status != QMediaPlayer::BufferedMedia && status != QMediaPlayer::BufferingMedia))
         return;
     m_progressFrom.reset();
+    m_seekLanding = false;
     setLoadState(status == QMediaPlayer::BufferedMedia ? kPlayableBits
                                                        : unsigned(MPMovieLoadStatePlayable));
 }
