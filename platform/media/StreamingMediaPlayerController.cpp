@@ -3,6 +3,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
+#include "platform/media/AudioSession.h"
 #include "platform/media/VideoView.h"
 
 #include <QAudioOutput>
@@ -57,6 +58,13 @@ StreamingMediaPlayerController::StreamingMediaPlayerController(const QUrl& conte
     m_audio = new QAudioOutput(m_context.get());
     m_sink = new QVideoSink(m_context.get());
     m_player->setAudioOutput(m_audio);
+    // Every player follows the session's volume, an ad's as the main one's.
+    m_audio->setVolume(AudioSession::sharedInstance().outputVolume());
+    NotificationCenter::defaultCenter().addObserver(
+        m_context.get(), AudioSessionOutputVolumeDidChangeNotification,
+        &AudioSession::sharedInstance(), [this](const Notification&) {
+            m_audio->setVolume(AudioSession::sharedInstance().outputVolume());
+        });
     m_player->setVideoSink(m_sink);
     QObject::connect(m_player, &QMediaPlayer::mediaStatusChanged, m_context.get(),
                      [this](QMediaPlayer::MediaStatus status) { mediaStatusChanged(status); });
@@ -86,6 +94,10 @@ StreamingMediaPlayerController::~StreamingMediaPlayerController() {
     if (m_view && !m_view->parent())
         delete m_view.data();
     m_context.reset();
+}
+
+float StreamingMediaPlayerController::outputVolume() const {
+    return m_audio->volume();
 }
 
 void StreamingMediaPlayerController::setScalingMode(int mode) {

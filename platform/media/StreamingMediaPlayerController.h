@@ -56,6 +56,8 @@ public:
     QVideoSink* videoSink() const { return m_sink; }
     // The audio track the decoder plays (in manifest order), -1 before it knows its tracks.
     int decoderAudioTrack() const { return m_player->activeAudioTrack(); }
+    // The volume the decoder plays at.
+    float outputVolume() const;
 
     // The Qt Multimedia backend the layer plays with; set before the first player is made.
     static void selectMediaBackend();
