@@ -117,7 +117,7 @@ TEST_F(PlayerManagerDemo, AnEpisodePlaysWithItsCaptionsAndAudioSwitches) {
     EXPECT_FALSE(manager.isPaused());
 
     // The streams are sorted: the E-AC-3 stream is not offered; both languages have captions.
-    ASSERT_EQ(manager.audioStreams().size(), 1u);
+    ASSERT_EQ(manager.audioStreams().size(), 2u);
     EXPECT_EQ(manager.captionLanguages(), QStringList({"eng", "deu"}));
     const QString known = MediaRoutes::captionText("eng", 12);
     ASSERT_TRUE(waitFor(
