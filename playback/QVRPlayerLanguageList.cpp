@@ -208,7 +208,7 @@ void QVRPlayerLanguageList::focusRow(int row) {
 bool QVRPlayerLanguageList::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress)
         return false;
-    const int row = int(m_rows.indexOf(static_cast<QAbstractButton*>(watched)));
+    const int row = int(m_rows.indexOf(qobject_cast<QAbstractButton*>(watched)));
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (row < 0 || (key != Qt::Key_Up && key != Qt::Key_Down))
         return false;

@@ -29,6 +29,7 @@
 #include "playback/QVRPlayerManager.h"
 #include "playback/QVRSlider.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -55,6 +56,12 @@ constexpr int kMaximumListHeight = 250;
 constexpr int kToolBarHeight = 56;
 constexpr int kListWidth = 260;
 constexpr int kMargin = 16;
+// The tool bar from its right edge: the volume view, then the audio and the subtitle buttons.
+constexpr int kVolumeWidth = 120;
+constexpr int kBarSpacing = 4;
+constexpr int kBarButtonSize = 44;
+constexpr int kAudioButtonRight = kMargin + kVolumeWidth + 8 + 2 * kBarSpacing;
+constexpr int kCaptionButtonRight = kAudioButtonRight + kBarButtonSize + kBarSpacing;
 // The subtitle box: wider than its text by this much, above the tool bar by that much.
 constexpr int kCaptionExtraWidth = 15;
 constexpr int kCaptionBottom = kToolBarHeight + 24;
@@ -101,7 +108,7 @@ Button* makeBarButton(const QString& name, const QString& image, const QString& 
     button->setObjectName(name);
     button->setImage(Images::imageNamed(image));
     button->setAccessibleName(accessibleName);
-    button->setFixedSize(44, 44);
+    button->setFixedSize(kBarButtonSize, kBarButtonSize);
     return button;
 }
 
@@ -152,7 +159,6 @@ void QVRPlayerViewController::removePlayerView(QWidget* playerView) {
         m_playerViewConstraints.clear();
         m_playerView = nullptr;
     }
-    playerView->removeEventFilter(this);
     playerView->hide();
     playerView->setParent(nullptr);
 }
@@ -209,6 +215,7 @@ void QVRPlayerViewController::enableUIInteraction(bool enabled) {
     if (enabled) {
         setPauseResumeIcon(kIconAdEnded);
         m_statusLabel->setText(QString());
+        m_adVeil->hide();
         for (QWidget* bar : {static_cast<QWidget*>(m_playerToolBar),
                              static_cast<QWidget*>(m_playerNavigationBar)}) {
             bar->show();
@@ -219,6 +226,9 @@ void QVRPlayerViewController::enableUIInteraction(bool enabled) {
         return;
     }
     m_statusLabel->setText(kAdvertisementStatus);
+    // The ad plays on a player of its own, without a picture here: the stopped one is dimmed.
+    m_adVeil->show();
+    m_adVeil->raise();
     // Also after a search for subtitles that found none hid it.
     m_statusLabel->show();
     m_statusLabel->raise();
@@ -267,7 +277,6 @@ void QVRPlayerViewController::didStartPreparingPlayer(const MediaPlayer&) {
         // Hidden by a hidden start: it shows once the restart has landed.
         const bool hiddenByAction = playerView->testAttribute(Qt::WA_WState_ExplicitShowHide) &&
                                     playerView->testAttribute(Qt::WA_WState_Hidden);
-        playerView->installEventFilter(this);
         playerView->setObjectName(QStringLiteral("playerView"));
         playerView->setParent(root);
         playerView->setVisible(!hiddenByAction);
@@ -511,7 +520,7 @@ void QVRPlayerViewController::tableViewDidSelectRowAtIndexPath(QVRPlayerLanguage
         table->setCheckmark(indexPath.row, true);
         m_subtitlesPickerLastIndex = indexPath;
         m_playerModel->enableCaptionAtIndex(indexPath.row);
-        table->hide();
+        closeList(table, m_captionButton);
         m_captionButton->setEnabled(true);
         updateCaptionButton();
         return;
@@ -521,7 +530,15 @@ void QVRPlayerViewController::tableViewDidSelectRowAtIndexPath(QVRPlayerLanguage
     m_playerModel->selectTracksFromArray({indexPath});
     startSpinner();
     m_audioPickerLastIndex = indexPath;
+    closeList(table, m_audioTrackButton);
+}
+
+void QVRPlayerViewController::closeList(QVRPlayerLanguageList* table, QWidget* opener) {
+    // The keyboard goes back to the button that opened the list; a ring shows only for keys.
+    const bool hadFocus = table->isAncestorOf(QApplication::focusWidget());
     table->hide();
+    if (hadFocus)
+        opener->setFocus(m_lastInputByKeyboard ? Qt::TabFocusReason : Qt::MouseFocusReason);
 }
 
 void QVRPlayerViewController::hideLists() {
@@ -534,6 +551,14 @@ void QVRPlayerViewController::hideLists() {
 void QVRPlayerViewController::showList(QVRPlayerLanguageList* table) {
     table->show();
     table->raise();
+    // Opened from the keyboard, the keyboard goes on in the list, on the row with the checkmark.
+    if (!m_lastInputByKeyboard)
+        return;
+    int row = 0;
+    while (row < table->numberOfRows() && !table->hasCheckmark(row))
+        ++row;
+    if (QAbstractButton* button = table->rowButton(row < table->numberOfRows() ? row : 0))
+        button->setFocus(Qt::TabFocusReason);
 }
 
 void QVRPlayerViewController::updateCaptionButton() {
@@ -774,6 +799,11 @@ void QVRPlayerViewController::viewDidDisappear(bool) {
 }
 
 bool QVRPlayerViewController::eventFilter(QObject* watched, QEvent* event) {
+    // The screen hears every event while it is on screen.
+    if (event->type() == QEvent::KeyPress)
+        m_lastInputByKeyboard = true;
+    else if (event->type() == QEvent::MouseButtonPress)
+        m_lastInputByKeyboard = false;
     // A tap on the picture.
     if (watched == m_playerView) {
         if (event->type() == QEvent::MouseButtonPress) {
@@ -869,7 +899,8 @@ void QVRPlayerViewController::buildToolBar(QWidget* root) {
     m_audioTrackButton->setEnabled(false);
     m_volumeView = new VolumeView(bar);
     m_volumeView->setObjectName(QStringLiteral("volumeView"));
-    m_volumeView->setFixedWidth(120);
+    m_volumeView->setFixedWidth(kVolumeWidth);
+    m_volumeView->volumeSlider()->setThumbImage(Images::imageNamed(QStringLiteral("seeker_thumb")));
 
     connect(m_playPauseButton, &Button::tapped, this, [this] { buttonPlayPausePressed(); });
     connect(m_captionButton, &Button::tapped, this, [this] { toggleCaptions(); });
@@ -877,7 +908,7 @@ void QVRPlayerViewController::buildToolBar(QWidget* root) {
 
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 0, kMargin, 0);
-    row->setSpacing(4);
+    row->setSpacing(kBarSpacing);
     row->addWidget(m_playPauseButton);
     row->addWidget(m_passedTimeLabel);
     row->addWidget(m_progressSlider, 1);
@@ -917,6 +948,17 @@ void QVRPlayerViewController::buildOverlays(QWidget* root) {
          LayoutConstraint::constraintWithItem(m_captionString, A::Bottom, root, A::Bottom, 1.0,
                                               -kCaptionBottom)});
 
+    m_adVeil = new View(root);
+    m_adVeil->setObjectName(QStringLiteral("adVeil"));
+    m_adVeil->setBackgroundColor(QColor(0, 0, 0, 178));
+    m_adVeil->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_adVeil->hide();
+    const QHash<QString, QWidget*> veil{{QStringLiteral("veil"), m_adVeil}};
+    layout->addConstraints(LayoutConstraint::constraintsWithVisualFormat(
+        QStringLiteral("H:|-(0)-[veil]-(0)-|"), {}, veil));
+    layout->addConstraints(LayoutConstraint::constraintsWithVisualFormat(
+        QStringLiteral("V:|-(0)-[veil]-(0)-|"), {}, veil));
+
     m_statusLabel = new Label(root);
     m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
     m_statusLabel->setTextAlignment(Qt::AlignHCenter);
@@ -944,15 +986,16 @@ void QVRPlayerViewController::buildOverlays(QWidget* root) {
 void QVRPlayerViewController::buildLists(QWidget* root) {
     AnchorLayout* layout = AnchorLayout::forView(root);
     using A = LayoutAttribute;
+    // Each list opens above its button.
     const auto place = [&](QVRPlayerLanguageList* table, const QString& name, const QString& header,
-                           LayoutConstraintPtr& height) {
+                           int right, LayoutConstraintPtr& height) {
         table->setObjectName(name);
         table->setHeaderText(header);
         table->hide();
         height = LayoutConstraint::constraintWithItem(table, A::Height, 0);
         layout->addConstraints(
             {height, LayoutConstraint::constraintWithItem(table, A::Width, kListWidth),
-             LayoutConstraint::constraintWithItem(table, A::Right, root, A::Right, 1.0, -kMargin),
+             LayoutConstraint::constraintWithItem(table, A::Right, root, A::Right, 1.0, -right),
              LayoutConstraint::constraintWithItem(table, A::Bottom, root, A::Bottom, 1.0,
                                                   -(kToolBarHeight + 8))});
         connect(table, &QVRPlayerLanguageList::rowChosen, this, [this, table](int row) {
@@ -961,7 +1004,8 @@ void QVRPlayerViewController::buildLists(QWidget* root) {
     };
     m_subtitlesTable = new QVRPlayerLanguageList(root);
     place(m_subtitlesTable, QStringLiteral("subtitlesTable"), LocalizedString("subtitles"),
-          m_subtitleTableHeightConstraint);
+          kCaptionButtonRight, m_subtitleTableHeightConstraint);
     m_audioTable = new QVRPlayerLanguageList(root);
-    place(m_audioTable, QStringLiteral("audioTable"), kAudioHeader, m_audioTableHeightConstraint);
+    place(m_audioTable, QStringLiteral("audioTable"), kAudioHeader, kAudioButtonRight,
+          m_audioTableHeightConstraint);
 }

@@ -167,6 +167,7 @@ private:
     void setBarsTakeTouches(bool take);
     void hideLists();
     void showList(QVRPlayerLanguageList* table);
+    void closeList(QVRPlayerLanguageList* table, QWidget* opener);
     void updateCaptionButton();
     void setStatusBarHidden(bool hidden);
     void sendEvent(const QString& action) const;
@@ -193,6 +194,8 @@ private:
     LayoutConstraintPtr m_subtitlesWidht;
     LayoutConstraintPtr m_subtitlesHeight;
     Label* m_statusLabel = nullptr;
+    // Dims the stopped picture while an ad plays.
+    View* m_adVeil = nullptr;
     QVRSlider* m_progressSlider = nullptr;
     Label* m_passedTimeLabel = nullptr;
     Label* m_totalTimeLabel = nullptr;
@@ -211,4 +214,6 @@ private:
     std::shared_ptr<Animation> m_barAnimation;
     // Space toggles the playback while the screen is on screen.
     bool m_watchingKeys = false;
+    // Lists opened and chosen from the keyboard hand the focus on.
+    bool m_lastInputByKeyboard = false;
 };

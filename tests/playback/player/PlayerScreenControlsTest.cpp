@@ -533,3 +533,23 @@ TEST_F(PlayerScreenTest, EveryControlIsReachedByTabAndNamed) {
     for (const char* name : {"Done", "Pause", "Seek", "Subtitles", "Audio languages", "Volume"})
         EXPECT_TRUE(names.contains(name)) << name << " in " << names.join(", ").toStdString();
 }
+
+TEST_F(PlayerScreenTest, AListOpenedFromTheKeyboardTakesTheKeyboardAndHandsItBack) {
+    openPlaying();
+    screen->shouldHideControls(false);
+    clock.advance(1);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    Button* opener = screen->audioTrackButton();
+    opener->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(opener, Qt::Key_Return);
+    QVRPlayerLanguageList* audio = screen->audioTable();
+    ASSERT_TRUE(audio->isVisible());
+    EXPECT_EQ(window.focusWidget(), audio->rowButton(0)) << "on the row with the checkmark";
+    QTest::keyClick(window.focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(window.focusWidget(), audio->rowButton(1));
+    QTest::keyClick(window.focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(audio->isHidden());
+    EXPECT_EQ(screen->audioPickerLastIndex(), IndexPath::indexPathForRow(1, 0));
+    EXPECT_EQ(window.focusWidget(), opener);
+}

@@ -131,6 +131,7 @@ TEST_F(PlayerScreenTest, EachReportOfTheManagerChangesTheControls) {
              EXPECT_TRUE(screen->playerNavigationBar()->isHidden());
              EXPECT_TRUE(screen->captionString()->isHidden());
              EXPECT_EQ(playerView()->parentWidget(), screen->view()) << "no view switched";
+             EXPECT_TRUE(screen->view()->findChild<QWidget*>("adVeil")->isVisible());
          }},
         {"didChangeAdPlaybackStatus, the ads end: the ad-end image, no status, bars back",
          [this] {
@@ -141,6 +142,7 @@ TEST_F(PlayerScreenTest, EachReportOfTheManagerChangesTheControls) {
              EXPECT_EQ(screen->pauseResumeIconName(), "pauseicon.png");
              EXPECT_EQ(screen->statusLabel()->text(), "");
              EXPECT_TRUE(barsShown());
+             EXPECT_TRUE(screen->view()->findChild<QWidget*>("adVeil")->isHidden());
          }},
         {"playbackDidResumeInPlayer: the slider's drag actions, once",
          [this] {
