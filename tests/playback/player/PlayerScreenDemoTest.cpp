@@ -1,4 +1,4 @@
-#include "playback/QVRPlayerViewController.h"
+#include "tests/playback/player/PlayerScreenFixture.h"
 
 #include "core/errors/QVRErrorHandler.h"
 #include "core/model/QVRChannel.h"
@@ -19,6 +19,7 @@
 #include "playback/QVRSlider.h"
 #include "tools/demo-service/DemoService.h"
 
+#include "tests/playback/DemoSession.h"
 #include "tests/support/DemoMedia.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Screenshot.h"
@@ -35,43 +36,26 @@
 
 namespace {
 
-class PlayerScreenDemo : public ::testing::Test {
+class PlayerScreenDemo : public PlayerScreenStage {
 protected:
+    PlayerScreenDemo()
+        : PlayerScreenStage(false) {}
+
     void SetUp() override {
         const QString missing = DemoMedia::missingMessage();
         if (!missing.isEmpty())
             GTEST_FAIL() << missing.toStdString();
-        AlertView::setHostWindow(&window);
-        window.resize(1024, 768);
-        host = new ViewController;
-        window.setRootViewController(host);
-        window.show();
+        PlayerScreenStage::SetUp();
     }
 
     void TearDown() override {
-        if (screen && screen->presentingViewController())
-            host->dismissViewController(false);
-        waitFor([&] { return !host->presentedViewController(); }, 2000);
-        manager().resetPlayer();
-        manager().setDelegate(nullptr);
-        manager().setResource(nullptr);
-        QVRErrorHandler::resetForTesting();
-        AlertView::setHostWindow(nullptr);
+        PlayerScreenStage::TearDown();
         BuildSettings::setCurrent(TestSettings::defaults());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    static QVRPlayerManager& manager() { return *QVRPlayerManager::sharedManager(); }
-
     void start(double adSignalInterval = 180) {
-        DemoService::Options options;
-        options.mediaDir = DemoMedia::directory();
-        options.adSignalInterval = adSignalInterval;
-        service = std::make_unique<DemoService>(TestSettings::defaults(), options);
-        ASSERT_TRUE(service->listen());
-        BuildSettings settings = TestSettings::defaults();
-        settings.adManifestURL = service->baseURL() + "/media/ad/manifest.mpd";
-        BuildSettings::setCurrent(settings);
+        service = startDemoSession(adSignalInterval);
+        ASSERT_TRUE(service);
     }
 
     void open(std::shared_ptr<MappedObject> item) {
@@ -119,19 +103,12 @@ protected:
         spinEventLoop(400);
     }
 
-    void saveScreenshot(const QString& name) {
-        EXPECT_FALSE(Screenshot::save(window, QStringLiteral("player/") + name).isEmpty());
-    }
-
     void turnToPortrait() {
         window.resize(768, 1024);
         spinEventLoop(200);
     }
 
     std::unique_ptr<DemoService> service;
-    Window window;
-    ViewController* host = nullptr;
-    QPointer<QVRPlayerViewController> screen;
 };
 
 } // namespace

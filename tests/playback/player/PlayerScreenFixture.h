@@ -26,6 +26,7 @@
 #include "tests/support/ManualTimeSource.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/Wait.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -34,20 +35,14 @@
 
 #include <gtest/gtest.h>
 
-// The player screen presented in a window over a plain screen, on the shared player manager, with
-// test doubles for the media players and the manual clock.
-class PlayerScreenTest : public ::testing::Test {
+// Where the player screen is shown: a window with a plain screen to present it over, on the
+// shared player manager, which is reset afterwards. With the manual clock, or on the real one.
+class PlayerScreenStage : public ::testing::Test {
 protected:
-    static constexpr const char* kEpisodeURL = "http://media.test/episode/manifest.mpd";
-    static constexpr const char* kChannelURL = "http://media.test/live/1/manifest.mpd";
+    explicit PlayerScreenStage(bool manualClock)
+        : m_manualClock(manualClock ? std::make_unique<ManualTimeSource>() : nullptr) {}
 
     void SetUp() override {
-        Analytics& analytics = Analytics::sharedInstance();
-        analytics.resetForTesting();
-        analytics.trackerWithTrackingId(QStringLiteral("UA-TEST-1"));
-        analytics.setCollectorURL(QStringLiteral("http://127.0.0.1:9/collect"));
-        analytics.setDispatchInterval(0);
-        AudioSession::resetForTesting();
         QVRErrorHandler::resetForTesting();
         AlertView::setHostWindow(&window);
         window.resize(1024, 768);
@@ -59,7 +54,7 @@ protected:
     void TearDown() override {
         if (screen && screen->presentingViewController()) {
             host->dismissViewController(false);
-            clock.advance(1);
+            letTransitionsEnd();
         }
         manager().resetPlayer();
         manager().setDelegate(nullptr);
@@ -68,11 +63,52 @@ protected:
         manager().setPlaybackResumeInProgress(false);
         QVRErrorHandler::resetForTesting();
         AlertView::setHostWindow(nullptr);
-        Analytics::sharedInstance().resetForTesting();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    void letTransitionsEnd() {
+        if (m_manualClock)
+            m_manualClock->advance(1);
+        else
+            spinEventLoop(600);
+    }
+
     static QVRPlayerManager& manager() { return *QVRPlayerManager::sharedManager(); }
+
+    void saveScreenshot(const QString& name) {
+        EXPECT_FALSE(Screenshot::save(window, QStringLiteral("player/") + name).isEmpty());
+    }
+
+    // Made before the window and gone after it.
+    std::unique_ptr<ManualTimeSource> m_manualClock;
+    Window window;
+    ViewController* host = nullptr;
+    QPointer<QVRPlayerViewController> screen;
+};
+
+// The player screen with test doubles for the media players and the manual clock.
+class PlayerScreenTest : public PlayerScreenStage {
+protected:
+    static constexpr const char* kEpisodeURL = "http://media.test/episode/manifest.mpd";
+    static constexpr const char* kChannelURL = "http://media.test/live/1/manifest.mpd";
+
+    PlayerScreenTest()
+        : PlayerScreenStage(true) {}
+
+    void SetUp() override {
+        Analytics& analytics = Analytics::sharedInstance();
+        analytics.resetForTesting();
+        analytics.trackerWithTrackingId(QStringLiteral("UA-TEST-1"));
+        analytics.setCollectorURL(QStringLiteral("http://127.0.0.1:9/collect"));
+        analytics.setDispatchInterval(0);
+        AudioSession::resetForTesting();
+        PlayerScreenStage::SetUp();
+    }
+
+    void TearDown() override {
+        PlayerScreenStage::TearDown();
+        Analytics::sharedInstance().resetForTesting();
+    }
 
     static std::shared_ptr<QVREpisode> episode() {
         auto item = std::make_shared<QVREpisode>();
@@ -186,14 +222,7 @@ protected:
 
     QWidget* playerView() const { return fake ? fake->view() : nullptr; }
 
-    void saveScreenshot(const QString& name) {
-        EXPECT_FALSE(Screenshot::save(window, QStringLiteral("player/") + name).isEmpty());
-    }
-
-    ManualTimeSource clock;
+    ManualTimeSource& clock = *m_manualClock;
     FakeMediaPlayerFactory players;
-    Window window;
-    ViewController* host = nullptr;
-    QPointer<QVRPlayerViewController> screen;
     std::shared_ptr<FakeMediaPlayerController> fake;
 };
