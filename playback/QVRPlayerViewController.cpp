@@ -92,6 +92,13 @@ QString accessibleNameForIcon(const QString& icon) {
     return QStringLiteral("Pause");
 }
 
+// What the desktop's media controls show for the button's image.
+QString playbackStatusForIcon(const QString& icon) {
+    if (icon == kIconFinished)
+        return QStringLiteral("Stopped");
+    return icon == kIconPlay ? QStringLiteral("Paused") : QStringLiteral("Playing");
+}
+
 Label* makeTimeLabel(const QString& name, QWidget* parent) {
     auto* label = new Label(QStringLiteral("00:00"), parent);
     label->setObjectName(name);
@@ -188,6 +195,7 @@ void QVRPlayerViewController::sendEvent(const QString& action) const {
 
 void QVRPlayerViewController::setPauseResumeIcon(const QString& imageName) {
     m_pauseResumeIconName = imageName;
+    RemoteControlCenter::sharedCenter().setPlaybackStatus(playbackStatusForIcon(imageName));
     if (!m_playPauseButton)
         return;
     m_playPauseButton->setImage(Images::imageNamed(imageName));
@@ -302,12 +310,10 @@ void QVRPlayerViewController::willStartPlaybackInPlayer(const MediaPlayer&) {
     if (!playerIsDescribed())
         return;
     setPauseResumeIcon(isLiveItem() ? kIconStop : kIconPause);
-    RemoteControlCenter::sharedCenter().setPlaybackStatus(QStringLiteral("Playing"));
 }
 
 void QVRPlayerViewController::didPausePlayer(const MediaPlayer&) {
     setPauseResumeIcon(kIconPlay);
-    RemoteControlCenter::sharedCenter().setPlaybackStatus(QStringLiteral("Paused"));
 }
 
 void QVRPlayerViewController::playbackTimeChanged(const QVariantMap& times, const MediaPlayer&) {
@@ -442,7 +448,6 @@ void QVRPlayerViewController::playbackFinishedInPlayer(const MediaPlayer&) {
         shouldHideControls(false);
         setBarsTakeTouches(true);
     }
-    RemoteControlCenter::sharedCenter().setPlaybackStatus(QStringLiteral("Stopped"));
     sendEvent(QStringLiteral("VideoStopped"));
 }
 

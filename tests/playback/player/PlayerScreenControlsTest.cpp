@@ -134,8 +134,10 @@ TEST_F(PlayerScreenTest, TheRemoteToggleMediaKeyAndSpaceActAsTheButton) {
     EXPECT_TRUE(remote.isReceivingRemoteControlEvents());
     EXPECT_EQ(remote.firstResponder(), screen.data());
 
+    EXPECT_EQ(remote.playbackStatus(), "Playing");
     remote.deliver({UIEventTypeRemoteControl, UIEventSubtypeRemoteControlTogglePlayPause});
     EXPECT_TRUE(manager().isPaused());
+    EXPECT_EQ(remote.playbackStatus(), "Paused") << "as the desktop's media controls show it";
     for (int other :
          {int(UIEventSubtypeRemoteControlPlay), int(UIEventSubtypeRemoteControlPause),
           int(UIEventSubtypeRemoteControlStop), int(UIEventSubtypeRemoteControlNextTrack),
