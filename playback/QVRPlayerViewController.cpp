@@ -540,7 +540,7 @@ void QVRPlayerViewController::tableViewDidSelectRowAtIndexPath(QVRPlayerLanguage
 
 void QVRPlayerViewController::closeList(QVRPlayerLanguageList* table, QWidget* opener) {
     // The keyboard goes back to the button that opened the list; a ring shows only for keys.
-    const bool hadFocus = table->isAncestorOf(QApplication::focusWidget());
+    const bool hadFocus = table->isAncestorOf(table->window()->focusWidget());
     table->hide();
     if (hadFocus)
         opener->setFocus(m_lastInputByKeyboard ? Qt::TabFocusReason : Qt::MouseFocusReason);
@@ -616,6 +616,11 @@ void QVRPlayerViewController::shouldHideBarControlls(bool hide) {
                 View::setAlpha(navigationBar, 1 - progress);
             },
             [this, navigationBar, toolBar] {
+                // The focus leaves with the bars instead of wandering into the other one.
+                QWidget* focused = view()->window()->focusWidget();
+                if (focused &&
+                    (toolBar->isAncestorOf(focused) || navigationBar->isAncestorOf(focused)))
+                    focused->clearFocus();
                 toolBar->hide();
                 navigationBar->hide();
                 if (NavigationController* navigation = navigationController())
@@ -821,15 +826,21 @@ bool QVRPlayerViewController::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
-    // Space plays and pauses wherever the focus is on this screen, as in desktop players.
     if (event->type() != QEvent::KeyPress || !isViewLoaded() || !isOnScreen())
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (key->key() != Qt::Key_Space || key->modifiers() != Qt::NoModifier || !widget)
-        return false;
     QWidget* root = view();
-    if (widget != root && !root->isAncestorOf(widget) && !widget->isAncestorOf(root))
+    if (!widget || (widget != root && !root->isAncestorOf(widget) && !widget->isAncestorOf(root)))
+        return false;
+    // Tab brings hidden bars back, as a tap does, and goes on into them.
+    if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+        m_playerToolBar->isHidden() && m_statusLabel->text().isEmpty()) {
+        handleTap();
+        return false;
+    }
+    // Space plays and pauses wherever the focus is on this screen, as in desktop players.
+    if (key->key() != Qt::Key_Space || key->modifiers() != Qt::NoModifier)
         return false;
     if (!key->isAutoRepeat())
         buttonPlayPausePressed();

@@ -514,13 +514,17 @@ TEST_F(PlayerScreenTest, TheVolumeViewSetsTheOutputVolume) {
 
 TEST_F(PlayerScreenTest, EveryControlIsReachedByTabAndNamed) {
     openPlaying();
-    screen->shouldHideControls(false);
     clock.advance(1);
+    ASSERT_TRUE(screen->playerToolBar()->isHidden());
     QStringList names;
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QWidget* layer = screen->view()->parentWidget()->parentWidget();
     layer->setFocus();
+    // Hidden bars come back with the first Tab, as with a tap.
+    QTest::keyClick(layer, Qt::Key_Tab);
+    EXPECT_TRUE(barsShown());
+    clock.advance(1);
     for (int step = 0; step < 12; ++step) {
         QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
         QWidget* focused = window.focusWidget();
