@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -28,6 +29,10 @@ QVRPlaceholderViewController::QVRPlaceholderViewController(const QString& title,
     setTitle(title);
 }
 
+void QVRPlaceholderViewController::addAction(const QString& title, std::function<void()> action) {
+    m_actions.append({title, std::move(action)});
+}
+
 QWidget* QVRPlaceholderViewController::loadView() {
     auto* view = new PlaceholderBackground;
     auto* label = new QLabel(title(), view);
@@ -38,5 +43,15 @@ QWidget* QVRPlaceholderViewController::loadView() {
     connect(this, &ViewController::titleChanged, label, [this, label] { label->setText(title()); });
     auto* layout = new QVBoxLayout(view);
     layout->addWidget(label);
+    for (const auto& [text, action] : m_actions) {
+        auto* button = new QPushButton(text, view);
+        button->setObjectName(QStringLiteral("placeholderAction"));
+        button->setStyleSheet(QStringLiteral(
+            "QPushButton { color: #FFFFFF; background: #E90800; border: none; border-radius: 4px;"
+            " padding: 10px 24px; font-size: 15px; }"
+            "QPushButton:pressed { background: #A80600; }"));
+        connect(button, &QPushButton::clicked, this, action);
+        layout->addWidget(button, 0, Qt::AlignHCenter | Qt::AlignTop);
+    }
     return view;
 }

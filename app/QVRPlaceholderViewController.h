@@ -2,6 +2,11 @@
 
 #include "platform/ui/ViewController.h"
 
+#include <QList>
+#include <QPair>
+
+#include <functional>
+
 // A scene whose screen is still to be built: it shows its title on the app's background, so the
 // shell can be walked through before the screens exist.
 class QVRPlaceholderViewController : public ViewController {
@@ -9,6 +14,12 @@ class QVRPlaceholderViewController : public ViewController {
 public:
     explicit QVRPlaceholderViewController(const QString& title, QObject* parent = nullptr);
 
+    // A button under the title, for trying out what the screen will lead to.
+    void addAction(const QString& title, std::function<void()> action);
+
 protected:
     QWidget* loadView() override;
+
+private:
+    QList<QPair<QString, std::function<void()>>> m_actions;
 };

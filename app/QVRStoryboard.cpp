@@ -3,6 +3,9 @@
 #include "app/QVRPlaceholderAccountViewController.h"
 #include "app/QVRPlaceholderHomeViewController.h"
 #include "app/QVRPlaceholderViewController.h"
+#include "core/model/QVRChannel.h"
+#include "core/model/QVREpisode.h"
+#include "platform/foundation/BuildSettings.h"
 #include "platform/foundation/LocalizedString.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/NavigationController.h"
@@ -11,6 +14,8 @@
 #include "platform/ui/TabBarItem.h"
 #include "screens/splash/QVRSplashScreenViewController.h"
 #include "screens/views/QVRNoAnimationSegue.h"
+#include "playback/QVRPlayerManager.h"
+#include "playback/QVRPlayerViewController.h"
 
 #include <QPixmap>
 
@@ -38,6 +43,16 @@ constexpr Tab tabs[] = {
     {"settings", "ic_tabbar_settings"},
 };
 
+// Until the details and live screens play their items: the demo service's episode and channel.
+void playDemoItem(ViewController* from, std::shared_ptr<MappedObject> item) {
+    QVRPlayerManager::sharedManager()->setResource(std::move(item));
+    // As the "VideoPlayer" segue does it once a screen prepares it: play, then present.
+    auto* player = static_cast<QVRPlayerViewController*>(
+        from->storyboard()->instantiateViewController(QStringLiteral("QVRPlayerViewController")));
+    player->play();
+    from->presentViewController(player, true);
+}
+
 void dress(ViewController* controller, const Tab& tab) {
     TabBarItem* item = controller->tabBarItem();
     item->setTitle(LocalizedString(QString::fromLatin1(tab.titleKey)));
@@ -62,12 +77,10 @@ void QVRStoryboard::registerScenes() {
         bool localized;
     } placeholders[] = {
         {"QVRProgramListingViewController", "a_z", true},
-        {"QVRLiveViewController", "live", true},
         {"QVRSettingsMenuViewController", "settings", true},
         {"QVRSettingsHelpTableViewController", "help", true},
         {"QVRTermsConditionsViewController", "Terms and conditions", false},
         {"QVRDetailsViewController", "Details", false},
-        {"QVRPlayerViewController", "Player", false},
     };
     for (const auto& placeholder : placeholders) {
         const QString title = placeholder.localized
@@ -77,8 +90,29 @@ void QVRStoryboard::registerScenes() {
                       [title](Storyboard&) { return new QVRPlaceholderViewController(title); });
     }
 
+    registerScene(QStringLiteral("QVRPlayerViewController"),
+                  [](Storyboard&) { return new QVRPlayerViewController; });
     registerScene(QStringLiteral("QVRHomeViewController"), [](Storyboard&) {
-        return new QVRPlaceholderHomeViewController(LocalizedString(QStringLiteral("home")));
+        auto* home = new QVRPlaceholderHomeViewController(LocalizedString(QStringLiteral("home")));
+        home->addAction(QStringLiteral("Play demo episode"), [home] {
+            auto episode = std::make_shared<QVREpisode>();
+            episode->setEpisodeID(1);
+            episode->setVideoStreamURL(BuildSettings::current().serviceHost +
+                                       QStringLiteral("/media/episode/manifest.mpd"));
+            playDemoItem(home, episode);
+        });
+        return home;
+    });
+    registerScene(QStringLiteral("QVRLiveViewController"), [](Storyboard&) {
+        auto* live = new QVRPlaceholderViewController(LocalizedString(QStringLiteral("live")));
+        live->addAction(QStringLiteral("Play demo channel"), [live] {
+            auto channel = std::make_shared<QVRChannel>();
+            channel->setChannelID(QStringLiteral("1"));
+            channel->setLiveStreamUrlPremium(BuildSettings::current().serviceHost +
+                                             QStringLiteral("/media/live/1/manifest.mpd"));
+            playDemoItem(live, channel);
+        });
+        return live;
     });
     registerScene(QStringLiteral("QVRSettingsViewController"), [](Storyboard&) {
         return new QVRPlaceholderAccountViewController(LocalizedString(QStringLiteral("account")));

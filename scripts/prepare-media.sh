@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Generates the demo streams into DIR (default build/media) with ffmpeg's test sources, once:
-# an episode with video, two audio languages (AAC and E-AC-3) and an ad clip, as fragmented MP4
+# an episode with video, three audio streams (English AAC, German E-AC-3, Norwegian AAC) and an
+# ad clip, as fragmented MP4
 # segments with ffmpeg's own manifest (source.mpd). The demo service writes the manifests it
 # serves, the subtitles among them, from these. Quick when DIR already holds this recipe's media.
 set -euo pipefail
@@ -8,7 +9,7 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 dir=${1:-${QVR_BUILD_DIR:-$top/build}/media}
 
 # Bump when the recipe below changes, so existing media is made anew.
-recipe="episode-144s-seg8 ad-10s-seg2 v1"
+recipe="episode-144s-seg8-3audio ad-10s-seg2 v2"
 stamp="$dir/.recipe"
 if [[ -f "$stamp" && "$(cat "$stamp")" == "$recipe" ]]; then
     exit 0
@@ -33,10 +34,12 @@ echo "prepare-media.sh: generating the demo streams into $dir"
     -f lavfi -i testsrc2=size=640x360:rate=25:duration=144 \
     -f lavfi -i sine=frequency=440:sample_rate=48000:duration=144 \
     -f lavfi -i sine=frequency=660:sample_rate=48000:duration=144 \
-    -map 0:v -map 1:a -map 2:a "${video[@]}" \
-    -c:a:0 aac -b:a:0 96k -ac:a:0 2 -c:a:1 eac3 -b:a:1 96k -ac:a:1 2 \
-    -metadata:s:a:0 language=eng -metadata:s:a:1 language=deu \
-    "${dash[@]}" -seg_duration 8 -adaptation_sets "id=0,streams=v id=1,streams=1 id=2,streams=2" \
+    -f lavfi -i sine=frequency=550:sample_rate=48000:duration=144 \
+    -map 0:v -map 1:a -map 2:a -map 3:a "${video[@]}" \
+    -c:a:0 aac -b:a:0 96k -ac:a:0 2 -c:a:1 eac3 -b:a:1 96k -ac:a:1 2 -c:a:2 aac -b:a:2 96k -ac:a:2 2 \
+    -metadata:s:a:0 language=eng -metadata:s:a:1 language=deu -metadata:s:a:2 language=nor \
+    "${dash[@]}" -seg_duration 8 \
+    -adaptation_sets "id=0,streams=v id=1,streams=1 id=2,streams=2 id=3,streams=3" \
     "$work/episode/source.mpd"
 
 "${ff[@]}" \

@@ -23,7 +23,7 @@ struct Face {
     QFont::Weight weight;
 };
 
-// The design names of the Parts and the shipped faces that stand for them.
+// The design names of the faces and the shipped faces that stand for them.
 const QHash<QString, Face>& faces() {
     static const QHash<QString, Face> known = {
         {QStringLiteral("MyriadPro-Semibold"),

@@ -4,6 +4,13 @@
 
 #include <functional>
 
+// The application leaves the screen (its window minimised or hidden) and comes back; posted by
+// the window, with the application (or nothing) as object. Losing the focus is neither.
+inline const QString UIApplicationDidEnterBackgroundNotification =
+    QStringLiteral("UIApplicationDidEnterBackgroundNotification");
+inline const QString UIApplicationWillEnterForegroundNotification =
+    QStringLiteral("UIApplicationWillEnterForegroundNotification");
+
 class ApplicationDelegate;
 class QApplication;
 class QObject;

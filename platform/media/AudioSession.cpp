@@ -1,6 +1,9 @@
 #include "platform/media/AudioSession.h"
 
+#include "platform/foundation/NotificationCenter.h"
+
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -57,9 +60,20 @@ bool AudioSession::setCategory(const QString& category, Error* error) {
     return true;
 }
 
+void AudioSession::setOutputVolume(float volume) {
+    if (std::isnan(volume))
+        return;
+    volume = std::clamp(volume, 0.0f, 1.0f);
+    if (volume == m_outputVolume)
+        return;
+    m_outputVolume = volume;
+    NotificationCenter::defaultCenter().post(AudioSessionOutputVolumeDidChangeNotification, this);
+}
+
 void AudioSession::resetForTesting() {
     AudioSession& session = sharedInstance();
     session.m_initialized = false;
     session.m_category = AVAudioSessionCategorySoloAmbient;
+    session.m_outputVolume = 1.0f;
     session.m_registrations.clear();
 }

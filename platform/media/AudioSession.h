@@ -18,6 +18,10 @@ inline const QString AVAudioSessionCategorySoloAmbient =
 inline const QString AVAudioSessionCategoryPlayback =
     QStringLiteral("AVAudioSessionCategoryPlayback");
 
+// The output volume changed; the object is the session.
+inline const QString AudioSessionOutputVolumeDidChangeNotification =
+    QStringLiteral("AudioSessionOutputVolumeDidChangeNotification");
+
 inline const QString AudioSessionErrorDomain = QStringLiteral("AudioSessionErrorDomain");
 enum AudioSessionErrorCode : qint64 {
     AudioSessionErrorAlreadyInitialized = 1,
@@ -47,6 +51,11 @@ public:
     bool setCategory(const QString& category, Error* error = nullptr);
     const QString& category() const { return m_category; }
 
+    // The volume every player of the process plays at, 0 to 1 (the system volume of a device).
+    float outputVolume() const { return m_outputVolume; }
+    // Kept within 0-1; not a number changes nothing.
+    void setOutputVolume(float volume);
+
     // Back to the state of a new process; registrations that are still held stay valid to remove.
     static void resetForTesting();
 
@@ -59,6 +68,7 @@ private:
 
     bool m_initialized = false;
     QString m_category = AVAudioSessionCategorySoloAmbient;
+    float m_outputVolume = 1.0f;
     std::vector<Registration> m_registrations;
     quint64 m_nextId = 1;
 };

@@ -3,6 +3,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
+#include "platform/media/AudioSession.h"
 #include "platform/media/VideoView.h"
 
 #include <QAudioOutput>
@@ -57,6 +58,13 @@ StreamingMediaPlayerController::StreamingMediaPlayerController(const QUrl& conte
     m_audio = new QAudioOutput(m_context.get());
     m_sink = new QVideoSink(m_context.get());
     m_player->setAudioOutput(m_audio);
+    // Every player follows the session's volume, an ad's as the main one's.
+    m_audio->setVolume(AudioSession::sharedInstance().outputVolume());
+    NotificationCenter::defaultCenter().addObserver(
+        m_context.get(), AudioSessionOutputVolumeDidChangeNotification,
+        &AudioSession::sharedInstance(), [this](const Notification&) {
+            m_audio->setVolume(AudioSession::sharedInstance().outputVolume());
+        });
     m_player->setVideoSink(m_sink);
     QObject::connect(m_player, &QMediaPlayer::mediaStatusChanged, m_context.get(),
                      [this](QMediaPlayer::MediaStatus status) { mediaStatusChanged(status); });
@@ -86,6 +94,10 @@ StreamingMediaPlayerController::~StreamingMediaPlayerController() {
     if (m_view && !m_view->parent())
         delete m_view.data();
     m_context.reset();
+}
+
+float StreamingMediaPlayerController::outputVolume() const {
+    return m_audio->volume();
 }
 
 void StreamingMediaPlayerController::setScalingMode(int mode) {
@@ -122,6 +134,7 @@ void StreamingMediaPlayerController::reset() {
     m_faulted = false;
     m_decoderStopped = false;
     m_progressFrom.reset();
+    m_seekLanding = false;
     m_playableLoadState = MPMovieLoadStatePlayable;
     ++m_contentGeneration;
     m_pendingSeek.reset();
@@ -345,6 +358,10 @@ void StreamingMediaPlayerController::pause() {
     m_wantsPlay = false;
     if (m_sourceSet) {
         m_player->pause();
+        // Paused after a seek, the decoder moves no more: it is loaded at the new place.
+        if (m_seekLanding)
+            QMetaObject::invokeMethod(
+                m_context.get(), [this] { seekLanded(); }, Qt::QueuedConnection);
         return;
     }
     setPlaybackState(MPMoviePlaybackStatePaused);
@@ -361,6 +378,7 @@ void StreamingMediaPlayerController::stop() {
         m_decoderStopped = true;
     }
     m_progressFrom.reset();
+    m_seekLanding = false;
     // Always told, also when nothing played yet.
     m_playbackState = MPMoviePlaybackStateStopped;
     post(MPMoviePlayerPlaybackStateDidChangeNotification);
@@ -437,11 +455,40 @@ void StreamingMediaPlayerController::setCurrentPlaybackTime(double time) {
         return;
     }
     m_pendingSeek.reset();
+    const bool wasPlayable = m_loadState & kPlayableBits;
     seekDecoder(target);
+    if (wasPlayable)
+        stallUntilSeekLands();
 }
 
 void StreamingMediaPlayerController::seekDecoder(double time) {
     m_player->setPosition(qint64(std::llround((time - m_manifest->periodStart) * 1000.0)));
+}
+
+void StreamingMediaPlayerController::stallUntilSeekLands() {
+    // The decoder echoes the new position at once, inside the seek: only what comes after it
+    // counts as landing, and it is told from the event loop, never inside the seek.
+    m_progressFrom = m_player->position();
+    m_seekLanding = true;
+    setLoadState(MPMovieLoadStateStalled);
+    const quint64 generation = m_contentGeneration;
+    QMetaObject::invokeMethod(
+        m_context.get(),
+        [this, generation] {
+            // Not playing, the decoder holds the frame at the new place: loaded. Playing, it is
+            // loaded once the position moves on from there.
+            if (generation == m_contentGeneration && !m_wantsPlay)
+                seekLanded();
+        },
+        Qt::QueuedConnection);
+}
+
+void StreamingMediaPlayerController::seekLanded() {
+    if (!m_seekLanding || m_faulted || m_stopped)
+        return;
+    m_seekLanding = false;
+    m_progressFrom.reset();
+    setLoadState(m_playableLoadState);
 }
 
 double StreamingMediaPlayerController::duration() const {
@@ -606,6 +653,7 @@ void StreamingMediaPlayerController::decoderPositionChanged(qint64 position) {
         return;
     }
     m_progressFrom.reset();
+    m_seekLanding = false;
     setLoadState(m_playableLoadState);
 }
 
@@ -666,6 +714,7 @@ void StreamingMediaPlayerController::mediaStatusChanged(QMediaPlayer::MediaStatu
         (status != QMediaPlayer::BufferedMedia && status != QMediaPlayer::BufferingMedia))
         return;
     m_progressFrom.reset();
+    m_seekLanding = false;
     setLoadState(status == QMediaPlayer::BufferedMedia ? kPlayableBits
                                                        : unsigned(MPMovieLoadStatePlayable));
 }

@@ -56,6 +56,8 @@ public:
     QVideoSink* videoSink() const { return m_sink; }
     // The audio track the decoder plays (in manifest order), -1 before it knows its tracks.
     int decoderAudioTrack() const { return m_player->activeAudioTrack(); }
+    // The volume the decoder plays at.
+    float outputVolume() const;
 
     // The Qt Multimedia backend the layer plays with; set before the first player is made.
     static void selectMediaBackend();
@@ -81,6 +83,9 @@ private:
     void decoderPositionChanged(qint64 position);
     // Stalled until the decoder shows it plays on; then playable as before.
     void stallUntilProgress();
+    // A seek of a playable presentation stalls until the decoder has landed at the new place.
+    void stallUntilSeekLands();
+    void seekLanded();
     void reportNoContent();
     // True when the decoder switched a track.
     bool applyTracks();
@@ -120,6 +125,8 @@ private:
     bool m_decoderStopped = false;
     // After a track switch or a stop: the decoder position that playing moves on from.
     std::optional<qint64> m_progressFrom;
+    // A seek waits to be told loaded.
+    bool m_seekLanding = false;
     // The playable bits last reported: what playing on reports again.
     unsigned m_playableLoadState = MPMovieLoadStatePlayable;
     // Bumped by every new content URL; a queued report for an older one is void.

@@ -1,5 +1,7 @@
 #include "platform/ui/Window.h"
 
+#include "platform/foundation/Application.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/net/NetworkActivityIndicatorManager.h"
 #include "platform/ui/PresentationQueue.h"
 #include "platform/ui/ViewController.h"
@@ -111,17 +113,46 @@ void Window::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!event->spontaneous())
         sendAppearance(true);
+    if (!isMinimized())
+        setInBackground(false);
 }
 
 void Window::hideEvent(QHideEvent* event) {
+    // Out of sight first, as a device going to its home screen does before anything else.
+    setInBackground(true);
     QWidget::hideEvent(event);
     if (!event->spontaneous())
         sendAppearance(false);
 }
 
+void Window::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isVisible())
+        setInBackground(isMinimized());
+}
+
+void Window::setInBackground(bool background) {
+    if (m_inBackground == background)
+        return;
+    m_inBackground = background;
+    NotificationCenter::defaultCenter().post(background
+                                                 ? UIApplicationDidEnterBackgroundNotification
+                                                 : UIApplicationWillEnterForegroundNotification,
+                                             Application::sharedApplication());
+}
+
+void Window::setStatusBarHidden(bool hidden) {
+    if (m_statusBarHidden == hidden)
+        return;
+    m_statusBarHidden = hidden;
+    placeParts();
+}
+
 void Window::placeParts() {
+    const int strip = m_statusBarHidden ? 0 : statusStripHeight;
+    m_strip->setVisible(!m_statusBarHidden);
     m_strip->setGeometry(0, 0, width(), statusStripHeight);
-    m_contentArea->setGeometry(0, statusStripHeight, width(), height() - statusStripHeight);
+    m_contentArea->setGeometry(0, strip, width(), height() - strip);
 }
 
 // The parts are placed by hand, not by a layout: a layout would resize the screens before

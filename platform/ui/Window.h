@@ -11,7 +11,9 @@ class ViewController;
 // The application's one window: a thin status strip (with the network-activity indicator) above
 // the content of the root screen. Presentations cover the content; alerts cover everything.
 // Showing and hiding the window makes what it shows appear and disappear; a resize that changes
-// its aspect is a rotation.
+// its aspect is a rotation. Minimised or hidden, the application is in the background (it posts
+// UIApplicationDidEnterBackgroundNotification), and it comes back to the foreground with the
+// window.
 class Window : public QWidget {
     Q_OBJECT
 public:
@@ -31,15 +33,22 @@ public:
 
     bool isActivityIndicatorShown() const;
 
+    // Without the status strip the content takes the whole window (a player's full screen).
+    void setStatusBarHidden(bool hidden);
+    bool isStatusBarHidden() const { return m_statusBarHidden; }
+    bool isInBackground() const { return m_inBackground; }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void updateActivityIndicator();
     void sendAppearance(bool appearing);
     void placeParts();
+    void setInBackground(bool background);
 
     QWidget* m_strip;
     QLabel* m_activity;
@@ -47,4 +56,6 @@ private:
     QPointer<QWidget> m_content;
     QPointer<ViewController> m_root;
     InterfaceOrientation m_orientation;
+    bool m_statusBarHidden = false;
+    bool m_inBackground = false;
 };

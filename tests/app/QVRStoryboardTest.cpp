@@ -3,6 +3,7 @@
 
 #include "core/account/QVRLoginManager.h"
 #include "core/config/QVRSettingsManager.h"
+#include "platform/foundation/BuildSettings.h"
 #include "platform/foundation/LocalizedString.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/NavigationController.h"
@@ -11,10 +12,13 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/Window.h"
+#include "playback/QVRPlayerManager.h"
+#include "playback/QVRPlayerViewController.h"
 
 #include "screens/login/QVRLoginView.h"
 #include "screens/splash/QVRSplashScreenViewController.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/FakeMediaPlayerFactory.h"
 #include "tests/support/ManualTimeSource.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Screenshot.h"
@@ -239,4 +243,39 @@ TEST_F(Shell, TheSettingsTabOpensTheLoginSheet) {
     saveScreenshot(QStringLiteral("shell-login-portrait"));
     QTest::keyClick(window.focusWidget(), Qt::Key_Escape);
     EXPECT_EQ(account->presentedViewController(), nullptr);
+}
+
+TEST_F(Shell, HomeAndLiveOpenThePlayerOnTheDemoItems) {
+    FakeMediaPlayerFactory players;
+    const struct {
+        int tab;
+        const char* action;
+        const char* path;
+    } cases[] = {
+        {0, "Play demo episode", "/media/episode/manifest.mpd"},
+        {2, "Play demo channel", "/media/live/1/manifest.mpd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        tabs->setSelectedIndex(c.tab);
+        ViewController* from = tabRoot(c.tab);
+        auto* button = from->view()->findChild<QAbstractButton*>("placeholderAction");
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), c.action);
+        QTest::mouseClick(button, Qt::LeftButton);
+        clock.advance(1.0);
+
+        auto* player = qobject_cast<QVRPlayerViewController*>(from->presentedViewController());
+        ASSERT_NE(player, nullptr);
+        EXPECT_TRUE(player->isOnScreen());
+        const QUrl stream(BuildSettings::current().serviceHost + QString::fromLatin1(c.path));
+        EXPECT_EQ(QVRPlayerManager::sharedManager()->resourceURL(), stream.toString());
+        ASSERT_TRUE(players.last());
+        EXPECT_EQ(players.last()->contentURL(), stream);
+
+        player->doneButtonPressed();
+        clock.advance(1.0);
+        EXPECT_EQ(from->presentedViewController(), nullptr);
+        EXPECT_FALSE(QVRPlayerManager::sharedManager()->mainPresentationPlayer());
+    }
 }

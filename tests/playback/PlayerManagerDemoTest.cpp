@@ -10,6 +10,7 @@
 #include "tools/demo-service/DemoService.h"
 #include "tools/demo-service/MediaRoutes.h"
 
+#include "tests/playback/DemoSession.h"
 #include "tests/playback/PlayerTestSupport.h"
 #include "tests/support/DemoMedia.h"
 #include "tests/support/QtPrinters.h"
@@ -38,14 +39,8 @@ protected:
     }
 
     void start(double adSignalInterval = 180) {
-        DemoService::Options options;
-        options.mediaDir = DemoMedia::directory();
-        options.adSignalInterval = adSignalInterval;
-        service = std::make_unique<DemoService>(TestSettings::defaults(), options);
-        ASSERT_TRUE(service->listen());
-        BuildSettings settings = TestSettings::defaults();
-        settings.adManifestURL = service->baseURL() + "/media/ad/manifest.mpd";
-        BuildSettings::setCurrent(settings);
+        service = startDemoSession(adSignalInterval);
+        ASSERT_TRUE(service);
         manager.setDelegate(&delegate);
     }
 
@@ -117,7 +112,7 @@ TEST_F(PlayerManagerDemo, AnEpisodePlaysWithItsCaptionsAndAudioSwitches) {
     EXPECT_FALSE(manager.isPaused());
 
     // The streams are sorted: the E-AC-3 stream is not offered; both languages have captions.
-    ASSERT_EQ(manager.audioStreams().size(), 1u);
+    ASSERT_EQ(manager.audioStreams().size(), 2u);
     EXPECT_EQ(manager.captionLanguages(), QStringList({"eng", "deu"}));
     const QString known = MediaRoutes::captionText("eng", 12);
     ASSERT_TRUE(waitFor(

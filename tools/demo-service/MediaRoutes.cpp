@@ -113,6 +113,8 @@ QString languageLabel(const QString& language) {
         return QStringLiteral("English");
     if (language == QLatin1String("deu"))
         return QStringLiteral("Deutsch");
+    if (language == QLatin1String("nor"))
+        return QStringLiteral("Norsk");
     return language;
 }
 

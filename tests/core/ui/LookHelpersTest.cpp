@@ -106,6 +106,11 @@ TEST(UIFontQVR, TitleFontsUseTheShippedSemiboldFace) {
     EXPECT_EQ(UIFontQVR::titleFontMedium().pixelSize(), 14);
     EXPECT_EQ(UIFontQVR::tabBarFont().pixelSize(), 12);
     EXPECT_EQ(UIFontQVR::fontWithName("NoSuchFont", 10).pixelSize(), 10);
+
+    const QFont light = UIFontQVR::fontWithName("HelveticaNeue-Light", 15);
+    EXPECT_EQ(light.pixelSize(), 15);
+    EXPECT_EQ(QFontInfo(light).family(), "Open Sans");
+    EXPECT_EQ(QFontInfo(light).weight(), QFont::Light);
 }
 
 TEST(UIFontQVR, SystemAndLightFacesAreTheShippedOnes) {

@@ -1,6 +1,13 @@
 #include "platform/media/AudioSession.h"
 
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/media/StreamingMediaPlayerController.h"
+
+#include <QObject>
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -58,6 +65,32 @@ TEST_F(AudioSessionTest, CategoryIsSetOnlyToAKnownOne) {
     EXPECT_EQ(error, Error(AudioSessionErrorDomain, AudioSessionErrorUnknownCategory));
     EXPECT_FALSE(session.setCategory(QString()));
     EXPECT_EQ(session.category(), AVAudioSessionCategoryPlayback);
+}
+
+TEST_F(AudioSessionTest, EveryPlayerFollowsTheOutputVolume) {
+    QObject observer;
+    int told = 0;
+    NotificationCenter::defaultCenter().addObserver(&observer,
+                                                    AudioSessionOutputVolumeDidChangeNotification,
+                                                    &session, [&](const Notification&) { ++told; });
+    EXPECT_EQ(session.outputVolume(), 1.0f);
+    const StreamingMediaPlayerController before;
+    session.setOutputVolume(0.25f);
+    const StreamingMediaPlayerController after;
+    EXPECT_FLOAT_EQ(before.outputVolume(), 0.25f);
+    EXPECT_FLOAT_EQ(after.outputVolume(), 0.25f);
+    EXPECT_EQ(told, 1);
+
+    // Kept inside 0-1; the same value or not a number tells nobody.
+    session.setOutputVolume(0.25f);
+    session.setOutputVolume(std::nanf(""));
+    EXPECT_EQ(told, 1);
+    session.setOutputVolume(3);
+    EXPECT_EQ(session.outputVolume(), 1.0f);
+    session.setOutputVolume(-1);
+    EXPECT_EQ(session.outputVolume(), 0.0f);
+    EXPECT_FLOAT_EQ(before.outputVolume(), 0.0f);
+    EXPECT_EQ(told, 3);
 }
 
 } // namespace

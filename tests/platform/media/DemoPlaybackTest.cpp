@@ -146,6 +146,45 @@ TEST_F(DemoPlayback, PlaysTheEpisodeSeeksAndSwitchesToTheSecondAudioStream) {
     EXPECT_EQ(log.offMainThread, 0);
 }
 
+TEST_F(DemoPlayback, ASeekLoadsOnceMorePlayingAndPaused) {
+    start();
+    auto player = MediaPlayerController::initWithContentURL(
+        url(QStringLiteral("/media/episode/manifest.mpd")));
+    NotificationLog log(player.get(), player.get());
+    player->play();
+    ASSERT_TRUE(waitFor([&] { return isPlayable(*player); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return player->currentPlaybackTime() > 0.5; }, 20000));
+
+    // Playing: stalled at the seek, never told loaded inside it, playable once it plays on there.
+    int before = int(log.names.size());
+    player->setCurrentPlaybackTime(60);
+    EXPECT_EQ(player->loadState(), MPMovieLoadStateStalled);
+    EXPECT_EQ(loadStatesFrom(log, before), QList<unsigned>({MPMovieLoadStateStalled}));
+    ASSERT_TRUE(waitFor([&] { return isPlayable(*player); }, 10000));
+    EXPECT_EQ(loadStatesFrom(log, before),
+              QList<unsigned>({MPMovieLoadStateStalled, player->loadState()}));
+    EXPECT_GE(player->currentPlaybackTime(), 60);
+
+    // A seek and a pause at once, as a resume does: loaded at the new place, paused.
+    before = int(log.names.size());
+    player->setCurrentPlaybackTime(100);
+    player->pause();
+    EXPECT_EQ(player->loadState(), MPMovieLoadStateStalled);
+    ASSERT_TRUE(waitFor([&] { return isPlayable(*player); }, 10000));
+    EXPECT_EQ(loadStatesFrom(log, before),
+              QList<unsigned>({MPMovieLoadStateStalled, player->loadState()}));
+    EXPECT_NEAR(player->currentPlaybackTime(), 100, 0.5);
+
+    // Paused already: the same.
+    before = int(log.names.size());
+    player->setCurrentPlaybackTime(30);
+    ASSERT_TRUE(waitFor([&] { return isPlayable(*player); }, 10000));
+    EXPECT_EQ(loadStatesFrom(log, before),
+              QList<unsigned>({MPMovieLoadStateStalled, player->loadState()}));
+    EXPECT_EQ(player->playbackState(), MPMoviePlaybackStatePaused);
+    EXPECT_EQ(log.count(MPMoviePlayerPlaybackDidFinishNotification), 0);
+}
+
 TEST_F(DemoPlayback, ATextFragmentCarriesTheKnownCaptions) {
     start();
     auto player = MediaPlayerController::initWithContentURL(
