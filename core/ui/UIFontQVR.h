@@ -13,6 +13,6 @@ QFont titleFontMedium();
 // served by the semibold, regular and light faces shipped in the resources. Unknown names give
 // the platform's font.
 QFont fontWithName(const QString& name, int size);
-// The regular face, for the texts the Parts set in the system font.
+// The regular face, for texts set in the system font.
 QFont systemFontOfSize(int size);
 } // namespace UIFontQVR
