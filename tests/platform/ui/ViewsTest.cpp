@@ -188,7 +188,7 @@ TEST(Images, FindsPicturesByNameAndDrawsVectorsAtTheirSize) {
     const QPixmap natural = Images::imageNamed("test_mark");
     ASSERT_FALSE(natural.isNull());
     EXPECT_EQ(natural.deviceIndependentSize(), QSizeF(32, 18));
-    // The Parts' ".png" names find the vector picture of the same name.
+    // ".png" names find the vector picture of the same name.
     EXPECT_FALSE(Images::imageNamed("test_mark.png").isNull());
     EXPECT_EQ(Images::imageNamed("test_mark", {64, 36}).deviceIndependentSize(), QSizeF(64, 36));
     EXPECT_TRUE(Images::imageNamed("no_such_picture").isNull());
