@@ -150,6 +150,7 @@ void StreamingMediaPlayerController::loadManifest() {
     URLRequest request;
     request.url = m_url;
     request.timeoutInterval = 20;
+    request.maximumResponseLength = DashManifest::Limits().maxBytes;
     request.setValue("User-Agent", "qvr/1.0");
     m_manifestRequest = HTTPClient::enqueueRequest(
         request, m_context.get(),

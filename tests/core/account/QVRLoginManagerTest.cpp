@@ -370,10 +370,11 @@ TEST_F(LoginManagerTest, HeartbeatIsOneTimerReArmedBeforeEachRequest) {
     EXPECT_EQ(server.requestsTo(sessionPath).size(), 0);
     setSessionCookie("session-7");
     clock.advance(1);
-    // The next one is already pending while the request runs.
-    EXPECT_EQ(clock.scheduledCount(), 1);
+    // The next one is already pending while the request runs, beside the request's deadline.
+    EXPECT_EQ(clock.scheduledCount(), 2);
     EXPECT_DOUBLE_EQ(clock.nextFireTime(), clock.now() + 30);
     waitForRequestsToEnd(2);
+    EXPECT_EQ(clock.scheduledCount(), 1);
     const FixtureServer::Request beat = server.requestsTo(sessionPath).value(0);
     EXPECT_EQ(beat.method, "GET");
     EXPECT_EQ(beat.header("qvrid"), "session-7");

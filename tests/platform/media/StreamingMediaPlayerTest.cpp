@@ -1,5 +1,6 @@
 #include "platform/media/MediaPlayerController.h"
 #include "platform/media/StreamingMediaPlayerController.h"
+#include "platform/net/NetworkActivityIndicatorManager.h"
 
 #include "tests/platform/media/Mp4Boxes.h"
 #include "tests/platform/media/NotificationLog.h"
@@ -58,6 +59,12 @@ QByteArray liveManifest(double availabilityStart, int ads, const QString& attrib
 }
 
 using Mp4Boxes::box;
+
+// No manifest request runs and the next re-read is the one timer that waits.
+bool reReadArmed(const ManualTimeSource& time) {
+    return NetworkActivityIndicatorManager::sharedManager().activityCount() == 0 &&
+           time.scheduledCount() == 1;
+}
 
 std::shared_ptr<MediaPlayerController>
 openDescribed(FixtureServer& server, NotificationLog*& log,
@@ -135,6 +142,13 @@ TEST_F(StreamingMediaPlayer, AFaultPostsExactlyOneFinishWithItsError) {
     FixtureServer::Response cut = FixtureServer::Response::text(kEpisode);
     cut.cutBodyAfter = 100;
     server.on(QStringLiteral("/cut.mpd"), cut);
+    // Over the manifest's bound: said at once, or only found while reading.
+    FixtureServer::Response declared = FixtureServer::Response::text(kEpisode);
+    declared.declaredLength = DashManifest::Limits().maxBytes + 1;
+    server.on(QStringLiteral("/declared.mpd"), declared);
+    FixtureServer::Response streamed = FixtureServer::Response::text(kEpisode);
+    streamed.streamedBytes = DashManifest::Limits().maxBytes;
+    server.on(QStringLiteral("/streamed.mpd"), streamed);
     struct Case {
         QString url;
         QString domain;
@@ -149,6 +163,10 @@ TEST_F(StreamingMediaPlayer, AFaultPostsExactlyOneFinishWithItsError) {
          NSURLErrorNetworkConnectionLost},
         {QStringLiteral("http://127.0.0.1:9/refused.mpd"), NSURLErrorDomain,
          NSURLErrorCannotConnectToHost},
+        {server.baseURL() + QStringLiteral("/declared.mpd"), NSURLErrorDomain,
+         NSURLErrorDataLengthExceedsMaximum},
+        {server.baseURL() + QStringLiteral("/streamed.mpd"), NSURLErrorDomain,
+         NSURLErrorDataLengthExceedsMaximum},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url.toStdString());
@@ -440,8 +458,7 @@ TEST_F(StreamingMediaPlayer, LiveManifestIsReReadAndAGrownTextListIsTold) {
     // Re-read at the minimum update period, unchanged: nobody is told.
     const int before = server.requestCount();
     time.advance(2.0);
-    ASSERT_TRUE(
-        waitFor([&] { return server.requestCount() == before + 1 && time.scheduledCount() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return server.requestCount() == before + 1 && reReadArmed(time); }));
     EXPECT_EQ(streamLog.count(FragmentListChangedNotification), 0);
 
     ads = 2;
@@ -510,12 +527,10 @@ TEST_F(StreamingMediaPlayer, ALiveReReadThatFailsKeepsTheLastDescription) {
     const int before = server.requestCount();
     time.advance(2.0);
     // Each answer, good or bad, arms the next re-read.
-    ASSERT_TRUE(
-        waitFor([&] { return server.requestCount() == before + 1 && time.scheduledCount() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return server.requestCount() == before + 1 && reReadArmed(time); }));
     server.on(QStringLiteral("/live.mpd"), FixtureServer::Response::text("gone", 503));
     time.advance(2.0);
-    ASSERT_TRUE(
-        waitFor([&] { return server.requestCount() == before + 2 && time.scheduledCount() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return server.requestCount() == before + 2 && reReadArmed(time); }));
     // And it keeps trying.
     server.on(QStringLiteral("/live.mpd"),
               FixtureServer::Response::text(liveManifest(time.now() - 200, 2)));
