@@ -125,6 +125,14 @@ Error insecureAddressError(const QUrl& url) {
                   {NSURLErrorFailingURLErrorKey, url}});
 }
 
+Error insecureRedirectError(const QUrl& target) {
+    return Error(NSURLErrorDomain, NSURLErrorAppTransportSecurityRequiresSecureConnection,
+                 {{NSLocalizedDescriptionKey,
+                   QStringLiteral("The account service redirected to an address without a secure "
+                                  "connection (https); nothing was sent there.")},
+                  {NSURLErrorFailingURLErrorKey, target}});
+}
+
 // An answer that cannot be read, or that carries an "ErrorCode", goes to the failure block.
 std::optional<AccountAnswer> acceptedAnswer(const QByteArray& body,
                                             const QVRLoginManager::Failure& failure) {
@@ -230,6 +238,10 @@ std::optional<URLRequest> QVRLoginManager::accountRequest(const QString& method,
         *refused = insecureAddressError(request.url);
         return std::nullopt;
     }
+    // A redirect would repeat the form (307, 308) and the headers wherever it points.
+    request.redirectCheck = [](const QUrl& target) {
+        return isSafeAccountServiceURL(target) ? Error() : insecureRedirectError(target);
+    };
     return request;
 }
 

@@ -677,6 +677,69 @@ TEST_F(LoginManagerTest, AccountRequestsToAPlainAddressElsewhereFailUnsent) {
     EXPECT_EQ(trap.proxy.requests().first().target, "account.example:443");
 }
 
+TEST_F(LoginManagerTest, AccountRequestsFollowNoRedirectToAPlainAddressElsewhere) {
+    HTTPClient::setDefaultTimeoutInterval(5);
+    ProxyTrap trap;
+    const auto redirect = [](int status, const QByteArray& location) {
+        return Response::text({}, status).withHeader("Location", location);
+    };
+    server.on(QStringLiteral("/moved/login"),
+              Response::json(R"({"ErrorCode":0,"Results":["monthly"]})"));
+    // A plain address elsewhere is refused for each kind of redirect; one on this machine, or
+    // given relatively, is followed.
+    struct Case {
+        int status;
+        QByteArray location;
+        bool followed;
+    };
+    const Case cases[] = {
+        {301, "http://account.example/api/auth/login", false},
+        {302, "http://account.example/api/auth/login", false},
+        {303, "http://account.example/api/auth/login", false},
+        {307, "http://account.example/api/auth/login", false},
+        {308, "http://account.example:8080/api/auth/login", false},
+        {307, "/moved/login", true},
+        {308, server.baseURL().toUtf8() + "/moved/login", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        SCOPED_TRACE(c.location.toStdString());
+        server.on(loginPath, redirect(c.status, c.location));
+        server.on(subscriptionPath, redirect(c.status, c.location));
+        server.on(logoutPath, redirect(c.status, c.location));
+        server.on(sessionPath, redirect(c.status, c.location));
+        QVRLoginManager::resetForTesting();
+        cookies().deleteAllCookies();
+        trap.proxy.clearRequests();
+
+        const BlockOutcome login = logIn(user, QStringLiteral("secret password"));
+        if (c.followed) {
+            EXPECT_EQ(login.successes, 1);
+            EXPECT_EQ(server.requestsTo(QStringLiteral("/moved/login")).size(), 1);
+            server.clearRequests();
+            continue;
+        }
+        EXPECT_EQ(login.failures, 1);
+        EXPECT_EQ(login.error.domain(), NSURLErrorDomain);
+        EXPECT_EQ(login.error.code(), NSURLErrorAppTransportSecurityRequiresSecureConnection);
+        EXPECT_TRUE(login.error.localizedDescription().contains(QLatin1String("https")));
+        EXPECT_EQ(login.error.userInfo().value(NSURLErrorFailingURLErrorKey).toUrl().host(),
+                  QStringLiteral("account.example"));
+        EXPECT_EQ(storedPassword(user).status, errSecItemNotFound);
+        EXPECT_EQ(checkSubscription().failures, 1);
+        manager().setUserLoggedIn(true);
+        EXPECT_EQ(runWithBlocks([](auto success, auto failure) {
+                      manager().sendLogOutCallOnSuccess(success, failure);
+                  }).failures,
+                  1);
+        manager().sendHeartBeatAPICall();
+        waitForRequestsToEnd(4);
+        EXPECT_EQ(trap.proxy.requestCount(), 0);
+        manager().removeHeartBeatTimer();
+        server.clearRequests();
+    }
+}
+
 // Without a Secret Service: the login still succeeds, reading is the keychain error, and the
 // silent login goes without a password.
 TEST(LoginManagerWithoutKeychain, LoginWorksReadingFailsAsCodeOne) {
