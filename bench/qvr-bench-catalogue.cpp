@@ -1,7 +1,8 @@
 // Figures of the catalogue client: how fast a large episode list becomes records, next to
-// reading the same JSON alone, and how long fetching a whole series list from the demo service
-// takes over loopback.
+// reading the same JSON alone, the mapping's peak memory beside the document's size, and how long
+// fetching a whole series list from the demo service takes over loopback.
 
+#include "bench/PeakMemory.h"
 #include "core/config/QVRSettingsManager.h"
 #include "core/content/QVRContentManager.h"
 #include "core/model/QVREpisode.h"
@@ -86,10 +87,21 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "mapping gave %lld records, not %d\n", qlonglong(mapped), kEpisodes);
         return 1;
     }
+    // The records the mapping makes are held while the peak is taken.
+    const qint64 peak = PeakMemory::during([&] {
+        Error error;
+        return ObjectManager::mapResponse(descriptors, QStringLiteral("POST"),
+                                          QStringLiteral("episode"), response, document, &error);
+    });
     std::printf("episode document: %d records, %.1f MB\n", kEpisodes, document.size() / 1e6);
     std::printf("QJsonDocument::fromJson alone: %.1f ms\n", parse * 1e3);
     std::printf("mapping into records (reading included): %.1f ms\n", map * 1e3);
     std::printf("records per second: %.0f\n", kEpisodes / map);
+    if (peak >= 0)
+        std::printf("peak memory of mapping: %.1f MB, %.2f times the document (aim 3 at most)\n",
+                    peak / 1e6, double(peak) / double(document.size()));
+    else
+        std::printf("peak memory of mapping: not measurable here\n");
 
     // A whole series list from the demo service, page by page.
     BuildSettings settings;
