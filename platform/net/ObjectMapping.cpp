@@ -112,7 +112,8 @@ std::shared_ptr<MappedObject> ObjectMapping::readObject(JSONReader& reader) cons
     return object;
 }
 
-void ObjectMapping::readRepresentation(JSONReader& reader, std::optional<Objects>& objects) const {
+void ObjectMapping::readRepresentation(JSONReader& reader, std::optional<Objects>& objects,
+                                       qsizetype maximumObjects) const {
     switch (reader.peek()) {
     case JSONReader::Next::Object:
         objects = Objects{readObject(reader)};
@@ -121,7 +122,8 @@ void ObjectMapping::readRepresentation(JSONReader& reader, std::optional<Objects
         Objects list;
         reader.beginArray();
         while (reader.nextElement()) {
-            if (reader.peek() == JSONReader::Next::Object)
+            const bool wanted = maximumObjects < 0 || list.size() < maximumObjects;
+            if (wanted && reader.peek() == JSONReader::Next::Object)
                 list.append(readObject(reader));
             else
                 reader.skipValue();
@@ -137,9 +139,9 @@ void ObjectMapping::readRepresentation(JSONReader& reader, std::optional<Objects
 }
 
 void ObjectMapping::readAt(JSONReader& reader, const QByteArrayList& steps, qsizetype step,
-                           std::optional<Objects>& objects) const {
+                           std::optional<Objects>& objects, qsizetype maximumObjects) const {
     if (step == steps.size()) {
-        readRepresentation(reader, objects);
+        readRepresentation(reader, objects, maximumObjects);
         return;
     }
     if (!reader.beginObject()) {
@@ -150,18 +152,20 @@ void ObjectMapping::readAt(JSONReader& reader, const QByteArrayList& steps, qsiz
     while (reader.nextMember(&key)) {
         // A repeated key counts once more, the last one winning, as in a document.
         if (key == steps.at(step))
-            readAt(reader, steps, step + 1, objects);
+            readAt(reader, steps, step + 1, objects, maximumObjects);
         else
             reader.skipValue();
     }
 }
 
-std::optional<ObjectMapping::Objects>
-ObjectMapping::mapJSON(QByteArrayView json, const QString& keyPath, Error* readError) const {
+std::optional<ObjectMapping::Objects> ObjectMapping::mapJSON(QByteArrayView json,
+                                                             const QString& keyPath,
+                                                             Error* readError,
+                                                             qsizetype maximumObjects) const {
     JSONReader reader(json);
     std::optional<Objects> objects;
     const QByteArrayList steps = keyPath.isNull() ? QByteArrayList() : keyPath.toUtf8().split('.');
-    readAt(reader, steps, 0, objects);
+    readAt(reader, steps, 0, objects, maximumObjects);
     if (reader.failed() || !reader.atEnd()) {
         if (readError) {
             *readError = JSONSerialization::readError(
