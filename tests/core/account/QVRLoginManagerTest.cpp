@@ -43,6 +43,16 @@ Response hanging() {
     return response;
 }
 
+// A request refused for an address without TLS on another host ("account.example").
+void expectRefused(const BlockOutcome& outcome) {
+    EXPECT_EQ(outcome.failures, 1);
+    EXPECT_EQ(outcome.error.domain(), NSURLErrorDomain);
+    EXPECT_EQ(outcome.error.code(), NSURLErrorAppTransportSecurityRequiresSecureConnection);
+    EXPECT_TRUE(outcome.error.localizedDescription().contains(QLatin1String("https")));
+    EXPECT_EQ(outcome.error.userInfo().value(NSURLErrorFailingURLErrorKey).toUrl().host(),
+              QStringLiteral("account.example"));
+}
+
 // Requests for plain-http hosts other than this machine's go to this fixture as their proxy
 // (loopback hosts never use a proxy): what reaches it would have left the machine.
 class ProxyTrap {
@@ -644,14 +654,6 @@ TEST_F(LoginManagerTest, AccountRequestsToAPlainAddressElsewhereFailUnsent) {
         SCOPED_TRACE(c.name);
         configure(c.document);
         QVRLoginManager::resetForTesting();
-        const auto expectRefused = [](const BlockOutcome& outcome) {
-            EXPECT_EQ(outcome.failures, 1);
-            EXPECT_EQ(outcome.error.domain(), NSURLErrorDomain);
-            EXPECT_EQ(outcome.error.code(), NSURLErrorAppTransportSecurityRequiresSecureConnection);
-            EXPECT_TRUE(outcome.error.localizedDescription().contains(QLatin1String("https")));
-            EXPECT_EQ(outcome.error.userInfo().value(NSURLErrorFailingURLErrorKey).toUrl().host(),
-                      QStringLiteral("account.example"));
-        };
         expectRefused(logIn(user, QStringLiteral("secret password")));
         expectRefused(checkSubscription());
         manager().setUserLoggedIn(true);
@@ -719,12 +721,7 @@ TEST_F(LoginManagerTest, AccountRequestsFollowNoRedirectToAPlainAddressElsewhere
             server.clearRequests();
             continue;
         }
-        EXPECT_EQ(login.failures, 1);
-        EXPECT_EQ(login.error.domain(), NSURLErrorDomain);
-        EXPECT_EQ(login.error.code(), NSURLErrorAppTransportSecurityRequiresSecureConnection);
-        EXPECT_TRUE(login.error.localizedDescription().contains(QLatin1String("https")));
-        EXPECT_EQ(login.error.userInfo().value(NSURLErrorFailingURLErrorKey).toUrl().host(),
-                  QStringLiteral("account.example"));
+        expectRefused(login);
         EXPECT_EQ(storedPassword(user).status, errSecItemNotFound);
         EXPECT_EQ(checkSubscription().failures, 1);
         manager().setUserLoggedIn(true);

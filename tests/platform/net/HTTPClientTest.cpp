@@ -20,11 +20,10 @@ struct Outcome {
     Error error;
 };
 
-Outcome run(const HTTPClient& client, const QString& method, const QString& path,
-            const QVariantMap& parameters = {}) {
-    Outcome outcome;
+// Sends the request; the outcome fills in when it completes.
+void start(const URLRequest& request, Outcome& outcome) {
     HTTPClient::enqueueRequest(
-        client.requestWithMethod(method, path, parameters),
+        request,
         [&](const HTTPResponse& response, const QByteArray& body) {
             outcome.response = response;
             outcome.body = body;
@@ -34,8 +33,18 @@ Outcome run(const HTTPClient& client, const QString& method, const QString& path
             outcome.error = error;
             outcome.done = true;
         });
+}
+
+Outcome send(const URLRequest& request) {
+    Outcome outcome;
+    start(request, outcome);
     EXPECT_TRUE(waitFor([&] { return outcome.done; }, 10000));
     return outcome;
+}
+
+Outcome run(const HTTPClient& client, const QString& method, const QString& path,
+            const QVariantMap& parameters = {}) {
+    return send(client.requestWithMethod(method, path, parameters));
 }
 
 } // namespace
@@ -230,19 +239,8 @@ TEST(HTTPClient, AnswersLongerThanTheRequestAcceptsFailUnread) {
         URLRequest request = client.requestWithMethod("GET", "big", {});
         if (c.limit > 0)
             request.maximumResponseLength = c.limit;
-        Outcome outcome;
-        HTTPClient::enqueueRequest(
-            request,
-            [&](const HTTPResponse& response, const QByteArray& body) {
-                outcome.response = response;
-                outcome.body = body;
-                outcome.done = true;
-            },
-            [&](const Error& error) {
-                outcome.error = error;
-                outcome.done = true;
-            });
-        ASSERT_TRUE(waitFor([&] { return outcome.done; }, 10000));
+        const Outcome outcome = send(request);
+        ASSERT_TRUE(outcome.done);
         if (c.bodyLength >= 0) {
             EXPECT_TRUE(outcome.error.isNull())
                 << outcome.error.localizedDescription().toStdString();
@@ -280,12 +278,7 @@ TEST(HTTPClient, AnAnswerDrippingInFailsAtTheWholeTransferDeadline) {
         URLRequest request = client.requestWithMethod("GET", "drip", {});
         request.timeoutInterval = timeout;
         Outcome outcome;
-        HTTPClient::enqueueRequest(
-            request, [&](const HTTPResponse&, const QByteArray&) { outcome.done = true; },
-            [&](const Error& error) {
-                outcome.error = error;
-                outcome.done = true;
-            });
+        start(request, outcome);
         const qint64 before = server.bodyBytesWritten();
         // Every byte restarts the idle time-out; the whole may take five times as long.
         ASSERT_TRUE(waitFor([&] { return server.bodyBytesWritten() > before + 5; }));
