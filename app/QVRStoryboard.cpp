@@ -1,5 +1,7 @@
 #include "app/QVRStoryboard.h"
 
+#include "app/QVRPlaceholderAccountViewController.h"
+#include "app/QVRPlaceholderHomeViewController.h"
 #include "app/QVRPlaceholderViewController.h"
 #include "platform/foundation/LocalizedString.h"
 #include "platform/ui/Images.h"
@@ -7,6 +9,8 @@
 #include "platform/ui/SplitViewController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TabBarItem.h"
+#include "screens/splash/QVRSplashScreenViewController.h"
+#include "screens/views/QVRNoAnimationSegue.h"
 
 #include <QPixmap>
 
@@ -57,13 +61,10 @@ void QVRStoryboard::registerScenes() {
         const char* title;
         bool localized;
     } placeholders[] = {
-        {"QVRHomeViewController", "home", true},
         {"QVRProgramListingViewController", "a_z", true},
         {"QVRLiveViewController", "live", true},
         {"QVRSettingsMenuViewController", "settings", true},
-        {"QVRSettingsViewController", "account", true},
         {"QVRSettingsHelpTableViewController", "help", true},
-        {"QVRSplashScreenViewController", "Splash", false},
         {"QVRTermsConditionsViewController", "Terms and conditions", false},
         {"QVRDetailsViewController", "Details", false},
         {"QVRPlayerViewController", "Player", false},
@@ -75,6 +76,20 @@ void QVRStoryboard::registerScenes() {
         registerScene(QString::fromLatin1(placeholder.scene),
                       [title](Storyboard&) { return new QVRPlaceholderViewController(title); });
     }
+
+    registerScene(QStringLiteral("QVRHomeViewController"), [](Storyboard&) {
+        return new QVRPlaceholderHomeViewController(LocalizedString(QStringLiteral("home")));
+    });
+    registerScene(QStringLiteral("QVRSettingsViewController"), [](Storyboard&) {
+        return new QVRPlaceholderAccountViewController(LocalizedString(QStringLiteral("account")));
+    });
+
+    registerScene(QStringLiteral("QVRSplashScreenViewController"), [](Storyboard&) {
+        auto* splash = new QVRSplashScreenViewController;
+        // It fades out when the home screen dismisses it.
+        splash->setModalTransitionStyle(ModalTransitionStyle::CrossDissolve);
+        return splash;
+    });
 
     registerScene(QStringLiteral("QVRSettingsSplitViewController"), [](Storyboard& board) {
         auto* split = new SplitViewController;
@@ -117,6 +132,7 @@ void QVRStoryboard::registerSegues() {
                   QStringLiteral("QVRDetailsViewController"), Kind::Push);
     registerSegue(QStringLiteral("VideoPlayer"), QStringLiteral("QVRPlayerViewController"),
                   Kind::Modal);
+    // The menu switches the settings' detail like a tab: no slide.
     registerSegue(QStringLiteral("Help"), QStringLiteral("QVRSettingsHelpTableViewController"),
-                  Kind::Push);
+                  QVRNoAnimationSegue::factory());
 }

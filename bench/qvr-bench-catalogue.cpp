@@ -1,6 +1,7 @@
 // Figures of the catalogue client: how fast a large episode list becomes records, next to
-// reading the same JSON alone, the mapping's peak memory beside the document's size, and how long
-// fetching a whole series list from the demo service takes over loopback.
+// reading the same JSON alone (QJsonDocument, and a bare simdjson On-Demand walk that unescapes
+// every string and reads every number), the mapping's peak memory, and how long fetching a whole
+// series list from the demo service takes over loopback.
 
 #include "bench/PeakMemory.h"
 #include "core/config/QVRSettingsManager.h"
@@ -20,6 +21,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <simdjson.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -30,17 +33,88 @@ constexpr int kEpisodes = 10000;
 constexpr int kSeries = 2000;
 constexpr int kRuns = 7;
 
-// The median of several runs, in seconds.
-double medianSeconds(const std::function<void()>& work) {
+// The median of several runs, in seconds. What a run returns is released after its time is taken.
+template <typename Work> double medianSeconds(Work work) {
     std::vector<double> times;
     for (int i = 0; i < kRuns; ++i) {
         QElapsedTimer timer;
         timer.start();
-        work();
+        [[maybe_unused]] const auto kept = work();
         times.push_back(double(timer.nsecsElapsed()) / 1e9);
     }
     std::sort(times.begin(), times.end());
     return times.at(times.size() / 2);
+}
+
+namespace ondemand = simdjson::ondemand;
+
+// Every value of the document, each string unescaped and each number read; false on an error.
+bool walk(ondemand::value value, size_t& sink) {
+    ondemand::json_type type;
+    if (value.type().get(type))
+        return false;
+    switch (type) {
+    case ondemand::json_type::array: {
+        ondemand::array array;
+        if (value.get_array().get(array))
+            return false;
+        for (auto element : array) {
+            ondemand::value inner;
+            if (element.get(inner) || !walk(inner, sink))
+                return false;
+        }
+        return true;
+    }
+    case ondemand::json_type::object: {
+        ondemand::object object;
+        if (value.get_object().get(object))
+            return false;
+        for (auto field : object) {
+            std::string_view key;
+            ondemand::value inner;
+            if (field.unescaped_key().get(key) || field.value().get(inner) || !walk(inner, sink))
+                return false;
+            sink += key.size();
+        }
+        return true;
+    }
+    case ondemand::json_type::string: {
+        std::string_view text;
+        if (value.get_string().get(text))
+            return false;
+        sink += text.size();
+        return true;
+    }
+    case ondemand::json_type::number: {
+        ondemand::number number;
+        if (value.get_number().get(number))
+            return false;
+        sink += number.is_double();
+        return true;
+    }
+    case ondemand::json_type::boolean: {
+        bool flag = false;
+        if (value.get_bool().get(flag))
+            return false;
+        sink += flag;
+        return true;
+    }
+    case ondemand::json_type::null:
+        return value.is_null().error() == simdjson::SUCCESS;
+    }
+    return false;
+}
+
+// The bare walk of bytes held in a QByteArray: padded first, as simdjson needs.
+qsizetype walkDocument(ondemand::parser& parser, const QByteArray& bytes) {
+    const simdjson::padded_string padded(bytes.constData(), size_t(bytes.size()));
+    ondemand::document document;
+    ondemand::value root;
+    size_t sink = 0;
+    if (parser.iterate(padded).get(document) || document.get_value().get(root) ||
+        !walk(root, sink) || document.current_location().error() != simdjson::OUT_OF_BOUNDS)
+        return -1;
+    return qsizetype(sink);
 }
 
 QByteArray episodeDocument(const Catalogue& catalogue) {
@@ -72,36 +146,33 @@ int main(int argc, char* argv[]) {
     response.statusCode = 200;
 
     qsizetype mapped = 0;
-    const double parse = medianSeconds([&] {
-        const QJsonDocument parsed = QJsonDocument::fromJson(document);
-        mapped = parsed.array().size();
-    });
-    const double map = medianSeconds([&] {
+    const auto mapDocument = [&] {
         Error error;
-        const MappingResult result =
+        MappingResult result =
             ObjectManager::mapResponse(descriptors, QStringLiteral("POST"),
                                        QStringLiteral("episode"), response, document, &error);
         mapped = error ? -1 : result.array.size();
-    });
-    if (mapped != kEpisodes) {
-        std::fprintf(stderr, "mapping gave %lld records, not %d\n", qlonglong(mapped), kEpisodes);
+        return result;
+    };
+    const qint64 mappingPeak = PeakMemory::during(mapDocument);
+    const double parse = medianSeconds([&] { return QJsonDocument::fromJson(document); });
+    ondemand::parser parser;
+    qsizetype walked = 0;
+    const double bareWalk = medianSeconds([&] { return walked = walkDocument(parser, document); });
+    const double map = medianSeconds(mapDocument);
+    if (mapped != kEpisodes || walked < 0) {
+        std::fprintf(stderr, "mapping gave %lld records, not %d (walk %lld)\n", qlonglong(mapped),
+                     kEpisodes, qlonglong(walked));
         return 1;
     }
-    // The records the mapping makes are held while the peak is taken.
-    const qint64 peak = PeakMemory::during([&] {
-        Error error;
-        return ObjectManager::mapResponse(descriptors, QStringLiteral("POST"),
-                                          QStringLiteral("episode"), response, document, &error);
-    });
     std::printf("episode document: %d records, %.1f MB\n", kEpisodes, document.size() / 1e6);
     std::printf("QJsonDocument::fromJson alone: %.1f ms\n", parse * 1e3);
+    std::printf("simdjson On-Demand walk alone (%s kernel): %.1f ms\n",
+                std::string(simdjson::get_active_implementation()->name()).c_str(), bareWalk * 1e3);
     std::printf("mapping into records (reading included): %.1f ms\n", map * 1e3);
     std::printf("records per second: %.0f\n", kEpisodes / map);
-    if (peak >= 0)
-        std::printf("peak memory of mapping: %.1f MB, %.2f times the document (aim 3 at most)\n",
-                    peak / 1e6, double(peak) / double(document.size()));
-    else
-        std::printf("peak memory of mapping: not measurable here\n");
+    std::printf("mapping peak memory: %.1f MB for a %.1f MB document\n", mappingPeak / 1e6,
+                document.size() / 1e6);
 
     // A whole series list from the demo service, page by page.
     BuildSettings settings;
@@ -142,5 +213,6 @@ int main(int argc, char* argv[]) {
     std::printf("all series of a %d-series catalogue: %d requests sent, %.1f ms wall time\n",
                 kSeries, CatalogueRoutes::requestsServed() - before, seconds * 1e3);
     std::printf("mapping/parse ratio %.2f\n", map / parse);
+    std::printf("mapping/walk ratio %.2f\n", map / bareWalk);
     return 0;
 }

@@ -1,10 +1,11 @@
 // Service responses as the catalogue client maps them: any bytes, read straight into records of
-// every property type and nested key paths, must give records or a reading error, never a crash.
-// With QVR_FUZZ_DIFFERENTIAL set, also stops where the reader and QJsonDocument disagree on
+// every property type and nested key paths, must give records or a reading error, never a crash,
+// and the mapping (at any key path) must refuse exactly what a plain walk of the document refuses.
+// With QVR_FUZZ_DIFFERENTIAL set, also stops where the mapping and QJsonDocument disagree on
 // whether a document is JSON.
 
-#include "platform/net/JSONReader.h"
 #include "platform/net/ObjectMapping.h"
+#include "platform/net/OnDemandDocument.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -47,6 +48,17 @@ const ObjectMapping& mapping() {
     return *m;
 }
 
+// QJsonDocument refuses a scalar alone; the mapping reads it (and maps nothing).
+bool scalarAtTheTop(QByteArrayView text) {
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text = text.sliced(3);
+    for (const char c : text) {
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+            return c != '{' && c != '[';
+    }
+    return false;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -55,18 +67,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto objects = mapping().mapJSON(text, QString(), &error);
     if (objects && error)
         std::abort();
-    mapping().mapJSON(text, QStringLiteral("n.m"), &error);
+    Error keyPathError;
+    mapping().mapJSON(text, QStringLiteral("n.m"), &keyPathError);
+    if (bool(keyPathError) != bool(error))
+        std::abort();
     Record record;
     mapping().mapAttributes(text, record);
 
+    OnDemandDocument walked(text);
+    const bool ours = walked.skip(walked.root(), 0) && walked.atEnd();
+    if (ours == bool(error))
+        std::abort();
+
     if (std::getenv("QVR_FUZZ_DIFFERENTIAL")) {
-        JSONReader reader(text);
-        const bool ours = reader.skipValue() && reader.atEnd();
         QJsonParseError parseError;
         const QJsonDocument document = QJsonDocument::fromJson(text.toByteArray(), &parseError);
         const bool theirs = parseError.error == QJsonParseError::NoError;
-        const bool scalarTop = JSONReader(text).peek() == JSONReader::Next::Scalar;
-        if (ours != theirs && !(ours && scalarTop))
+        if (ours != theirs && !(ours && scalarAtTheTop(text)))
             std::abort();
     }
     return 0;

@@ -18,15 +18,31 @@ QString familyOf(const QString& resource) {
     return families.isEmpty() ? QString() : families.first();
 }
 
-QString familyForName(const QString& name) {
-    static const QHash<QString, QString> resources = {
-        {QStringLiteral("MyriadPro-Semibold"), QStringLiteral(":/fonts/OpenSans-Semibold.ttf")},
+struct Face {
+    QString resource;
+    QFont::Weight weight;
+};
+
+// The design names of the Parts and the shipped faces that stand for them.
+const QHash<QString, Face>& faces() {
+    static const QHash<QString, Face> known = {
+        {QStringLiteral("MyriadPro-Semibold"),
+         {QStringLiteral(":/fonts/OpenSans-Semibold.ttf"), QFont::DemiBold}},
+        {QStringLiteral("HelveticaNeue"),
+         {QStringLiteral(":/fonts/OpenSans-Regular.ttf"), QFont::Normal}},
+        {QStringLiteral("HelveticaNeue-Light"),
+         {QStringLiteral(":/fonts/OpenSans-Light.ttf"), QFont::Light}},
     };
+    return known;
+}
+
+QString familyForName(const QString& name) {
     static QHash<QString, QString> loaded;
     const auto known = loaded.constFind(name);
     if (known != loaded.constEnd())
         return *known;
-    const QString family = resources.contains(name) ? familyOf(resources.value(name)) : QString();
+    const auto face = faces().constFind(name);
+    const QString family = face != faces().constEnd() ? familyOf(face->resource) : QString();
     loaded.insert(name, family);
     return family;
 }
@@ -37,9 +53,13 @@ QFont fontWithName(const QString& name, int size) {
     const QString family = familyForName(name);
     QFont font = family.isEmpty() ? QApplication::font() : QFont(family);
     if (!family.isEmpty())
-        font.setWeight(QFont::DemiBold);
+        font.setWeight(faces().value(name).weight);
     font.setPixelSize(size);
     return font;
+}
+
+QFont systemFontOfSize(int size) {
+    return fontWithName(QStringLiteral("HelveticaNeue"), size);
 }
 
 QFont tabBarFont() {

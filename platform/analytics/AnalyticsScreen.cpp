@@ -3,8 +3,16 @@
 #include "platform/analytics/AnalyticsTracker.h"
 #include "platform/analytics/HitBuilder.h"
 
+AnalyticsScreen::AnalyticsScreen(QObject* parent)
+    : ViewController(parent) {}
+
 AnalyticsTracker* AnalyticsScreen::tracker() const {
     return m_tracker ? m_tracker : Analytics::sharedInstance().defaultTracker();
+}
+
+void AnalyticsScreen::viewDidAppear(bool animated) {
+    ViewController::viewDidAppear(animated);
+    sendScreenView();
 }
 
 void AnalyticsScreen::sendScreenView() {

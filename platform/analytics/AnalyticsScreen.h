@@ -1,13 +1,16 @@
 #pragma once
 
+#include "platform/ui/ViewController.h"
+
 #include <QString>
 
 class AnalyticsTracker;
 
 // A screen that reports a screen view under its name each time it appears.
-class AnalyticsScreen {
+class AnalyticsScreen : public ViewController {
+    Q_OBJECT
 public:
-    virtual ~AnalyticsScreen() = default;
+    explicit AnalyticsScreen(QObject* parent = nullptr);
 
     const QString& screenName() const { return m_screenName; }
     void setScreenName(const QString& name) { m_screenName = name; }
@@ -16,7 +19,10 @@ public:
     AnalyticsTracker* tracker() const;
     void setTracker(AnalyticsTracker* tracker) { m_tracker = tracker; }
 
-    // Called when the screen has appeared; sends nothing without a name or a tracker.
+    // Sends the screen view; a screen that overrides it calls it too.
+    void viewDidAppear(bool animated) override;
+
+    // Sends nothing without a name or a tracker.
     void sendScreenView();
 
 private:

@@ -21,8 +21,7 @@ public:
     template <typename Record>
     AttributeMapping(const char* keyPath, const char* property,
                      void (Record::*setter)(const QString&))
-        : AttributeMapping(keyPath, property, Type::Text,
-                           bind(setter, &ValueTransformer::stringValue)) {}
+        : AttributeMapping(keyPath, property, Type::Text, bindText(setter)) {}
     template <typename Record>
     AttributeMapping(const char* keyPath, const char* property,
                      void (Record::*setter)(std::optional<qint64>))
@@ -63,6 +62,17 @@ private:
     static Assign bind(void (Record::*setter)(Value), Convert convert) {
         return [setter, convert](MappedObject& object, const MappingValue& value) {
             (static_cast<Record&>(object).*setter)(convert(value));
+        };
+    }
+
+    // Text goes to the setter as it was read, without a converted copy.
+    template <typename Record> static Assign bindText(void (Record::*setter)(const QString&)) {
+        return [setter](MappedObject& object, const MappingValue& value) {
+            Record& record = static_cast<Record&>(object);
+            if (value.kind == MappingValue::Kind::Text)
+                (record.*setter)(value.text);
+            else
+                (record.*setter)(ValueTransformer::stringValue(value));
         };
     }
 

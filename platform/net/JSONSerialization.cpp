@@ -6,12 +6,14 @@
 namespace JSONSerialization {
 
 Error readError(const QString& reason, qsizetype offset) {
+    const QString debugDescription =
+        offset < 0 ? QStringLiteral("%1.").arg(reason)
+                   : QStringLiteral("%1 around character %2.").arg(reason).arg(offset);
     return Error(
         NSCocoaErrorDomain, NSPropertyListReadCorruptError,
         {{NSLocalizedDescriptionKey,
           QStringLiteral("The data couldn't be read because it isn't in the correct format.")},
-         {QStringLiteral("NSDebugDescription"),
-          QStringLiteral("%1 around character %2.").arg(reason).arg(offset)}});
+         {QStringLiteral("NSDebugDescription"), debugDescription}});
 }
 
 QVariant JSONObjectWithData(const QByteArray& data, Error* error) {

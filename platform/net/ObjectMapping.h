@@ -10,13 +10,13 @@
 
 #include <memory>
 #include <optional>
-
-class JSONReader;
+#include <vector>
 
 // How JSON objects become objects of one class: the class's factory and its attribute mappings.
-// It maps straight from the JSON text. Keys that no mapping names are ignored; a named key that
-// is missing leaves its property as it is (nil on a new object) unless missing attributes are
-// set to their default.
+// It maps straight from the JSON text (read with simdjson's On-Demand API, as QJsonDocument
+// would accept it), without building a document first. Keys that no mapping names are ignored; a
+// named key that is missing leaves its property as it is (nil on a new object) unless missing
+// attributes are set to their default.
 class ObjectMapping {
 public:
     using Objects = QList<std::shared_ptr<MappedObject>>;
@@ -58,14 +58,8 @@ public:
 
 private:
     struct KeyNode;
+    class Reader;
 
-    std::shared_ptr<MappedObject> readObject(JSONReader& reader) const;
-    void readMembers(JSONReader& reader, const KeyNode& node, MappedObject& target,
-                     std::vector<bool>& found) const;
-    void readRepresentation(JSONReader& reader, std::optional<Objects>& objects,
-                            qsizetype maximumObjects) const;
-    void readAt(JSONReader& reader, const QByteArrayList& steps, qsizetype step,
-                std::optional<Objects>& objects, qsizetype maximumObjects) const;
     void assignMissing(MappedObject& target, const std::vector<bool>& found) const;
 
     QString m_className;

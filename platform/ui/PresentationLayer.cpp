@@ -115,6 +115,9 @@ void PresentationLayer::layoutContents() {
 }
 
 void PresentationLayer::focusInside() {
+    // A screen that focused one of its fields as it appeared keeps it.
+    if (isAncestorOf(window()->focusWidget()))
+        return;
     setFocus(Qt::OtherFocusReason);
 }
 

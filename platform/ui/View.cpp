@@ -1,5 +1,6 @@
 #include "platform/ui/View.h"
 
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPainterPath>
@@ -80,12 +81,66 @@ qreal View::alpha(const QWidget* widget) {
 
 namespace {
 
+// Paints the rounded background of a widget that is no View, before the widget paints itself.
+class RoundedBackground : public QObject {
+public:
+    explicit RoundedBackground(QWidget* widget)
+        : QObject(widget)
+        , m_filled(widget->autoFillBackground()) {
+        widget->installEventFilter(this);
+    }
+
+    qreal radius() const { return m_radius; }
+    void setRadius(QWidget* widget, qreal radius) {
+        m_radius = radius;
+        apply(widget);
+    }
+    // Whether the widget has a background at all.
+    void setFilled(QWidget* widget, bool filled) {
+        m_filled = filled;
+        apply(widget);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || m_radius <= 0 || !m_filled)
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        QPainter painter(widget);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(widget->rect()), m_radius, m_radius);
+        painter.fillPath(path, widget->palette().brush(QPalette::Window));
+        return false;
+    }
+
+private:
+    void apply(QWidget* widget) const {
+        widget->setAutoFillBackground(m_radius > 0 ? false : m_filled);
+        widget->update();
+    }
+
+    qreal m_radius = 0;
+    bool m_filled;
+};
+
+RoundedBackground* roundedBackgroundOf(const QWidget* widget) {
+    for (QObject* child : widget->children()) {
+        if (auto* rounded = dynamic_cast<RoundedBackground*>(child))
+            return rounded;
+    }
+    return nullptr;
+}
+
 // A widget that is no View paints its background from its palette.
 void fillFromPalette(QWidget* widget, const QBrush& brush, bool fills) {
     QPalette palette = widget->palette();
     palette.setBrush(QPalette::Window, brush);
     widget->setPalette(palette);
-    widget->setAutoFillBackground(fills);
+    if (RoundedBackground* rounded = roundedBackgroundOf(widget))
+        rounded->setFilled(widget, fills);
+    else
+        widget->setAutoFillBackground(fills);
 }
 
 } // namespace
@@ -95,6 +150,26 @@ void View::setBackgroundColor(QWidget* widget, const QColor& color) {
         view->setBackgroundColor(color);
     else if (widget)
         fillFromPalette(widget, color, color.isValid() && color.alpha() > 0);
+}
+
+void View::setCornerRadius(QWidget* widget, qreal radius) {
+    if (auto* view = qobject_cast<View*>(widget)) {
+        view->setCornerRadius(radius);
+        return;
+    }
+    if (!widget)
+        return;
+    RoundedBackground* rounded = roundedBackgroundOf(widget);
+    if (!rounded)
+        rounded = new RoundedBackground(widget);
+    rounded->setRadius(widget, std::max<qreal>(0, radius));
+}
+
+qreal View::cornerRadius(const QWidget* widget) {
+    if (const auto* view = qobject_cast<const View*>(widget))
+        return view->cornerRadius();
+    const RoundedBackground* rounded = widget ? roundedBackgroundOf(widget) : nullptr;
+    return rounded ? rounded->radius() : 0;
 }
 
 void View::setBackgroundPattern(QWidget* widget, const QPixmap& pattern) {

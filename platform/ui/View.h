@@ -39,6 +39,10 @@ public:
     static qreal alpha(const QWidget* widget);
     static void setBackgroundColor(QWidget* widget, const QColor& color);
     static void setBackgroundPattern(QWidget* widget, const QPixmap& pattern);
+    // A View rounds its own background; another widget paints its palette's window brush as a
+    // rounded rectangle instead of filling its rectangle. 0 gives the plain fill back.
+    static void setCornerRadius(QWidget* widget, qreal radius);
+    static qreal cornerRadius(const QWidget* widget);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -107,3 +107,13 @@ TEST(UIFontQVR, TitleFontsUseTheShippedSemiboldFace) {
     EXPECT_EQ(UIFontQVR::tabBarFont().pixelSize(), 12);
     EXPECT_EQ(UIFontQVR::fontWithName("NoSuchFont", 10).pixelSize(), 10);
 }
+
+TEST(UIFontQVR, SystemAndLightFacesAreTheShippedOnes) {
+    const QFontInfo regular(UIFontQVR::systemFontOfSize(15));
+    EXPECT_EQ(regular.family(), "Open Sans");
+    EXPECT_EQ(regular.weight(), QFont::Normal);
+    EXPECT_EQ(regular.pixelSize(), 15);
+    const QFontInfo light(UIFontQVR::fontWithName("HelveticaNeue-Light", 20));
+    EXPECT_EQ(light.family(), "Open Sans");
+    EXPECT_EQ(light.weight(), QFont::Light);
+}

@@ -2,6 +2,7 @@
 #include "platform/analytics/AnalyticsTracker.h"
 #include "platform/analytics/CrashReporter.h"
 #include "platform/analytics/HitBuilder.h"
+#include "platform/ui/Window.h"
 
 #include "tests/support/FixtureServer.h"
 #include "tests/support/ManualTimeSource.h"
@@ -72,6 +73,32 @@ TEST_F(AnalyticsTest, HitsAreBatchedIntoOnePostPerInterval) {
     time.advance(120);
     spinEventLoop(30);
     EXPECT_EQ(collector.requestCount(), 1);
+}
+
+TEST_F(AnalyticsTest, AScreenSendsAScreenViewEachTimeItAppears) {
+    ManualTimeSource time(0);
+    Analytics& analytics = Analytics::sharedInstance();
+    analytics.setCollectorURL(QStringLiteral("http://127.0.0.1:9/collect"));
+    analytics.setDispatchInterval(120);
+    analytics.trackerWithTrackingId("UA-1");
+
+    auto* screen = new AnalyticsScreen;
+    Window window;
+    window.setRootViewController(screen);
+    window.show();
+    EXPECT_TRUE(analytics.pendingHits().isEmpty()) << "no name, no screen view";
+    window.hide();
+
+    screen->setScreenName("Live Screen");
+    window.show();
+    window.hide();
+    window.show();
+    const QVariantList hits = analytics.pendingHits();
+    ASSERT_EQ(hits.size(), 2);
+    for (const QVariant& hit : hits) {
+        EXPECT_EQ(hit.toMap().value("t").toString(), "screenview");
+        EXPECT_EQ(hit.toMap().value("cd").toString(), "Live Screen");
+    }
 }
 
 TEST_F(AnalyticsTest, AFailedBatchIsSentAgainNextTime) {

@@ -153,6 +153,14 @@ TEST(ObjectMapping, WholeDocuments) {
         {R"({"data": [{"items": []}]})", "data.items", std::nullopt},
         {R"({"other": []})", "data", std::nullopt},
         {R"([{"title": "a"}])", "data", std::nullopt},
+        // A repeated key is read again; the last one that reaches the key path wins.
+        {R"({"data": {"items": [{"title": "a"}]}, "data": {"items": 5}})", "data.items",
+         std::nullopt},
+        {R"({"data": {"items": 5}, "data": {"items": [{"title": "b"}]}})", "data.items",
+         QStringList{"b"}},
+        {R"({"data": {"items": [{"title": "a"}], "items": {"title": "c"}}})", "data.items",
+         QStringList{"c"}},
+        {R"({"data": {"items": [{"title": "a"}]}, "data": 7})", "data.items", QStringList{"a"}},
     };
     for (const Case& c : cases) {
         Error error;
@@ -166,6 +174,67 @@ TEST(ObjectMapping, WholeDocuments) {
         for (const auto& object : *objects)
             names.append(std::static_pointer_cast<Sample>(object)->name);
         EXPECT_EQ(names, *c.names) << c.json;
+    }
+}
+
+// The text is read once, in order: a repeated key is read again where it stands, so the last
+// value that reaches an attribute wins.
+TEST(ObjectMapping, RepeatedKeysInDocumentOrder) {
+    struct Case {
+        const char* json;
+        const char* name;    // nullptr: nil
+        const char* ownerID; // nullptr: nil
+    };
+    const Case cases[] = {
+        {R"({"title": "a", "title": "b"})", "b", nullptr},
+        {R"({"t\u0069tle": "a", "title": "b", "title": "c"})", "c", nullptr},
+        {R"({"title": "a", "title": null})", nullptr, nullptr},
+        {R"({"title": "a", "title": {"x": 1}})", nullptr, nullptr},
+        {R"({"owner": {"id": 1}, "owner": {"id": 2}})", nullptr, "2"},
+        {R"({"owner": {"id": 1}, "owner": {"name": "x"}})", nullptr, "1"},
+        {R"({"owner": {"id": 1}, "owner": 5})", nullptr, "1"},
+        {R"({"owner": {"id": 1, "id": "one"}})", nullptr, "one"},
+    };
+    for (const Case& c : cases) {
+        const auto sample = mapOne(c.json);
+        EXPECT_EQ(sample->name, c.name ? QString::fromUtf8(c.name) : QString()) << c.json;
+        EXPECT_EQ(sample->name.isNull(), !c.name) << c.json;
+        EXPECT_EQ(sample->ownerID, c.ownerID ? QString::fromUtf8(c.ownerID) : QString()) << c.json;
+    }
+}
+
+// Records share the strings of values that repeat and read texts they only convert in place;
+// every record still gets its own values.
+TEST(ObjectMapping, ManyRecordsKeepTheirOwnValues) {
+    constexpr int records = 2000;
+    auto title = [](int i) {
+        switch (i % 4) {
+        case 0:
+            return QStringLiteral("t%1").arg(i % 300); // short, repeated
+        case 1:
+            return QStringLiteral("u%1").arg(i); // short, once
+        case 2:
+            return QStringLiteral("æ%1").arg(i % 7); // short, not ASCII
+        default:
+            return QStringLiteral("a longer title that is not shared, number %1").arg(i);
+        }
+    };
+    auto day = [](int i) { return QDate(2020, 1, 1).addDays(i); };
+    QByteArray json = "[";
+    for (int i = 0; i < records; ++i) {
+        json += QStringLiteral(R"(%1{"title": "%2", "when": "%3", "count": "%4"})")
+                    .arg(i ? "," : "", title(i), day(i).toString(Qt::ISODate), QString::number(i))
+                    .toUtf8();
+    }
+    json += "]";
+    Error error;
+    const auto objects = sampleMapping()->mapJSON(json, QString(), &error);
+    ASSERT_TRUE(objects && objects->size() == records) << qPrintable(error.domain());
+    for (int i = 0; i < records; ++i) {
+        const auto sample = std::static_pointer_cast<Sample>(objects->at(i));
+        ASSERT_EQ(sample->name, title(i)) << i;
+        ASSERT_EQ(sample->when, QDateTime(day(i), QTime(0, 0), Qt::UTC)) << i;
+        ASSERT_EQ(sample->count, i) << i;
     }
 }
 

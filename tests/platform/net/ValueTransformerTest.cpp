@@ -1,6 +1,6 @@
 #include "platform/net/ValueTransformer.h"
 
-#include "platform/net/JSONReader.h"
+#include "platform/net/OnDemandDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@ QString iso(const QDateTime& date) {
 
 // One JSON value from its text, so the cases read as the service would send them.
 MappingValue json(const char* text) {
-    JSONReader reader{QByteArrayView(text)};
+    OnDemandDocument document{QByteArrayView(text)};
     MappingValue value;
-    EXPECT_TRUE(reader.readValue(&value) && reader.atEnd()) << text;
+    EXPECT_TRUE(document.read(document.root(), 0, &value) && document.atEnd()) << text;
     return value;
 }
 

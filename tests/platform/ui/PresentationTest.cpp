@@ -213,6 +213,25 @@ TEST_F(Presentation, EscapeAsksTheSheetAndTabStaysInsideIt) {
     EXPECT_EQ(root->presentedViewController(), nullptr);
 }
 
+TEST_F(Presentation, AFieldFocusedAsTheSheetAppearsKeepsTheFocus) {
+    // Focuses its field when it has appeared, as a login form does.
+    class Focusing : public ViewController {
+    public:
+        QLineEdit* field = nullptr;
+        void viewDidLoad() override { field = new QLineEdit(view()); }
+        void viewDidAppear(bool) override { field->setFocus(); }
+    };
+    for (const bool animated : {false, true}) {
+        auto* sheet = new Focusing;
+        sheet->setModalPresentationStyle(ModalPresentationStyle::FormSheet);
+        root->presentViewController(sheet, animated);
+        finishTransitions();
+        EXPECT_EQ(window.focusWidget(), sheet->field) << animated;
+        root->dismissViewController(false);
+        deleteLater();
+    }
+}
+
 TEST_F(Presentation, CrossDissolveFadesAndCoverVerticalSlides) {
     auto* faded = make(QStringLiteral("faded"), ModalPresentationStyle::FullScreen,
                        ModalTransitionStyle::CrossDissolve);

@@ -152,6 +152,30 @@ TEST(View, AlphaAndBackgroundsOnAnyWidget) {
     EXPECT_NE(TestImages::colorAt(drawn, {0, 0}), QColor(Qt::red));
 }
 
+TEST(View, CornerRadiusOnAWidgetThatFillsFromItsPalette) {
+    QWidget parent;
+    parent.resize(60, 60);
+    View::setBackgroundColor(&parent, Qt::blue);
+    auto* plain = new QWidget(&parent);
+    plain->setGeometry(10, 10, 40, 40);
+    View::setBackgroundColor(plain, Qt::red);
+    EXPECT_EQ(TestImages::colorAt(parent.grab(), {10, 10}), QColor(Qt::red));
+
+    View::setCornerRadius(plain, 12);
+    EXPECT_EQ(View::cornerRadius(plain), 12);
+    QPixmap drawn = parent.grab();
+    EXPECT_EQ(TestImages::colorAt(drawn, {30, 30}), QColor(Qt::red));
+    EXPECT_EQ(TestImages::colorAt(drawn, {10, 10}), QColor(Qt::blue)) << "the corner shows through";
+
+    // A background set later is rounded too; 0 gives the plain fill back.
+    View::setBackgroundColor(plain, Qt::green);
+    drawn = parent.grab();
+    EXPECT_EQ(TestImages::colorAt(drawn, {30, 30}), QColor(Qt::green));
+    EXPECT_EQ(TestImages::colorAt(drawn, {10, 10}), QColor(Qt::blue));
+    View::setCornerRadius(plain, 0);
+    EXPECT_EQ(TestImages::colorAt(parent.grab(), {10, 10}), QColor(Qt::green));
+}
+
 TEST(Images, FindsPicturesByNameAndDrawsVectorsAtTheirSize) {
     QTemporaryDir dir;
     QFile svg(dir.filePath("test_mark.svg"));

@@ -1,0 +1,4 @@
+#include "screens/views/QVRButton.h"
+
+QVRButton::QVRButton(QWidget* parent)
+    : Button(parent) {}
