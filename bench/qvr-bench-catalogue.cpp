@@ -3,6 +3,7 @@
 // every string and reads every number), the mapping's peak memory, and how long fetching a whole
 // series list from the demo service takes over loopback.
 
+#include "bench/PeakMemory.h"
 #include "core/config/QVRSettingsManager.h"
 #include "core/content/QVRContentManager.h"
 #include "core/model/QVREpisode.h"
@@ -16,18 +17,14 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include <simdjson.h>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -47,37 +44,6 @@ template <typename Work> double medianSeconds(Work work) {
     }
     std::sort(times.begin(), times.end());
     return times.at(times.size() / 2);
-}
-
-// A field of /proc/self/status, in bytes.
-qint64 statusBytes(const char* name) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(name))
-            return line.mid(qsizetype(std::strlen(name)))
-                       .trimmed()
-                       .split(' ')
-                       .value(0)
-                       .toLongLong() *
-                   1024;
-    }
-    return -1;
-}
-
-// How far the resident memory rises above where it stood while the work runs (freed heap handed
-// back first, so that reused pages count), or -1 where the kernel cannot tell.
-template <typename Work> qint64 peakMemory(Work work) {
-    malloc_trim(0);
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
-        return -1;
-    clear.close();
-    const qint64 before = statusBytes("VmRSS:");
-    [[maybe_unused]] const auto kept = work();
-    const qint64 peak = statusBytes("VmHWM:");
-    return before < 0 || peak < 0 ? -1 : peak - before;
 }
 
 namespace ondemand = simdjson::ondemand;
@@ -188,7 +154,7 @@ int main(int argc, char* argv[]) {
         mapped = error ? -1 : result.array.size();
         return result;
     };
-    const qint64 mappingPeak = peakMemory(mapDocument);
+    const qint64 mappingPeak = PeakMemory::during(mapDocument);
     const double parse = medianSeconds([&] { return QJsonDocument::fromJson(document); });
     ondemand::parser parser;
     qsizetype walked = 0;

@@ -117,12 +117,16 @@ void failLater(QVRLoginManager::Failure failure, const Error& error) {
         [failure = std::move(failure), error] { fail(failure, error); }, Qt::QueuedConnection);
 }
 
-Error insecureAddressError(const QUrl& url) {
-    return Error(NSURLErrorDomain, NSURLErrorAppTransportSecurityRequiresSecureConnection,
-                 {{NSLocalizedDescriptionKey,
-                   QStringLiteral("The account service can only be reached over a secure "
-                                  "connection (https); nothing was sent.")},
-                  {NSURLErrorFailingURLErrorKey, url}});
+// An address the account rule refuses: the request's own, or one it was redirected to.
+Error insecureAddressError(const QUrl& url, bool redirected = false) {
+    return Error(
+        NSURLErrorDomain, NSURLErrorAppTransportSecurityRequiresSecureConnection,
+        {{NSLocalizedDescriptionKey,
+          redirected ? QStringLiteral("The account service redirected to an address without a "
+                                      "secure connection (https); nothing was sent there.")
+                     : QStringLiteral("The account service can only be reached over a secure "
+                                      "connection (https); nothing was sent.")},
+         {NSURLErrorFailingURLErrorKey, url}});
 }
 
 // An answer that cannot be read, or that carries an "ErrorCode", goes to the failure block.
@@ -230,6 +234,10 @@ std::optional<URLRequest> QVRLoginManager::accountRequest(const QString& method,
         *refused = insecureAddressError(request.url);
         return std::nullopt;
     }
+    // A redirect would repeat the form (307, 308) and the headers wherever it points.
+    request.redirectCheck = [](const QUrl& target) {
+        return isSafeAccountServiceURL(target) ? Error() : insecureAddressError(target, true);
+    };
     return request;
 }
 

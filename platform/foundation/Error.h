@@ -46,6 +46,8 @@ enum NSURLErrorCode : qint64 {
     NSURLErrorBadServerResponse = -1011,
     // Refused before sending: the address needs a secure connection.
     NSURLErrorAppTransportSecurityRequiresSecureConnection = -1022,
+    // The answer is longer than the request accepts.
+    NSURLErrorDataLengthExceedsMaximum = -1103,
     NSURLErrorSecureConnectionFailed = -1200,
 };
 

@@ -9,7 +9,9 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <memory>
 
@@ -95,11 +97,40 @@ struct Bounds {
     double now = INFINITY;
 };
 
-// A fragment of a timeline: its place in the whole timeline, its time and duration in ticks.
-struct TimelineFragment {
+// The fragments of one timeline entry within the bounds: numbers index + k, times time + k *
+// duration (ticks), for k from first up to last (excluded).
+struct TimelineRun {
     qint64 index;
     qint64 time;
     qint64 duration;
+    qint64 first;
+    qint64 last;
+};
+
+// A representation's fragments as worked out from its segment information before any is made:
+// how many there are and what they are made from. Counting them first lets a manifest that asks
+// for too many be refused before it costs anything.
+struct FragmentPlan {
+    enum class Kind { Whole, Numbered, Timeline, List, TimedList };
+    Kind kind = Kind::Whole;
+    QUrl whole;                               // Whole: the one fragment's URL
+    std::vector<SegmentURL> urls;             // List, TimedList: the listed segments
+    DashManifest::SegmentTemplate listTiming; // List, TimedList
+    std::vector<TimelineRun> runs;            // Timeline, TimedList
+    qint64 first = 0;                         // Numbered: segment indexes; List: URL indexes
+    qint64 end = 0;
+    // At most this many fragments, starting (seconds) no earlier and no later than these.
+    qint64 count = 0;
+    double earliest = INFINITY;
+    double latest = -INFINITY;
+
+    void span(qint64 fragments, double firstStart, double lastStart) {
+        if (fragments <= 0)
+            return;
+        count += fragments;
+        earliest = std::min(earliest, firstStart);
+        latest = std::max(latest, lastStart);
+    }
 };
 
 class Reader {
@@ -128,27 +159,35 @@ private:
                                         DashManifest::SegmentTemplate& out);
     std::optional<Failure> readSegmentURLs(const xmlNode* list, std::vector<SegmentURL>& out);
     std::optional<Failure> countEntry();
-    std::optional<Failure> fragmentsFromTemplate(DashManifest::Representation& rep);
-    std::optional<Failure> fragmentsFromDuration(DashManifest::Representation& rep);
-    std::optional<Failure> fragmentsFromList(const SegmentInfo& info,
-                                             DashManifest::Representation& rep);
-    // The fragments of a timeline within the bounds, at most `count` of them from its start.
+    std::optional<Failure> planTemplate(DashManifest::Representation& rep, FragmentPlan& plan);
+    std::optional<Failure> planDuration(const DashManifest::Representation& rep,
+                                        FragmentPlan& plan) const;
+    std::optional<Failure> planList(SegmentInfo& info, DashManifest::Representation& rep,
+                                    FragmentPlan& plan) const;
+    void planWhole(const QUrl& url, FragmentPlan& plan) const;
+    void spanRuns(const DashManifest::SegmentTemplate& timing, FragmentPlan& plan) const;
+    // The plan's count and times against the limits.
+    std::optional<Failure> admit(const DashManifest::Representation& rep, const FragmentPlan& plan);
+    void build(DashManifest::Representation& rep, const FragmentPlan& plan) const;
+    double startOf(const DashManifest::SegmentTemplate& timing, qint64 time) const;
+    // The runs of a timeline within the bounds, at most `count` fragments from its start.
     std::optional<Failure> walkTimeline(const DashManifest::SegmentTemplate& timing, qint64 count,
-                                        std::vector<TimelineFragment>& out) const;
+                                        std::vector<TimelineRun>& out) const;
     std::optional<Failure> number(const QString& text, qint64 min, qint64 max, qint64& out,
                                   const char* what) const;
     std::optional<Failure> seconds(const QString& text, double& out, const char* what) const;
     // Appends a fragment cut to the period's end; one that starts after it is left out.
-    std::optional<Failure> add(DashManifest::Representation& rep, double start, double duration,
-                               QUrl url, std::optional<ByteRange> range = std::nullopt) const;
+    void add(DashManifest::Representation& rep, double start, double duration, QUrl url,
+             std::optional<ByteRange> range = std::nullopt) const;
 
     QUrl m_url;
     double m_now;
     DashManifest::Limits m_limits;
     Bounds m_bounds;
-    double m_periodLength = -1; // -1 when nobody says
-    mutable qint64 m_totalFragments = 0;
-    qint64 m_entriesRead = 0; // timeline entries and segment URLs
+    double m_periodLength = -1;        // -1 when nobody says
+    qint64 m_planned = 0;              // fragments of the representations read so far
+    qint64 m_entriesRead = 0;          // timeline entries and segment URLs
+    std::vector<FragmentPlan> m_plans; // one per representation, in manifest order
 };
 
 QUrl resolveBase(const QUrl& base, const xmlNode* node) {
@@ -221,6 +260,12 @@ std::optional<Failure> Reader::read(const xmlNode* root, DashManifest& manifest)
     for (std::size_t i = 0; i < sets.size(); ++i) {
         if (auto failure = readAdaptationSet(sets[i], int(i), base, period, manifest))
             return failure;
+    }
+    // Every count is within the limits: only now are fragments made.
+    auto plan = m_plans.cbegin();
+    for (DashManifest::AdaptationSet& set : manifest.adaptationSets) {
+        for (DashManifest::Representation& rep : set.representations)
+            build(rep, *plan++);
     }
     return std::nullopt;
 }
@@ -397,17 +442,27 @@ std::optional<Failure> Reader::readRepresentation(const xmlNode* node, const xml
     SegmentInfo info;
     if (auto failure = readSegmentInfo({period, set, node}, info))
         return failure;
+    FragmentPlan plan;
+    std::optional<Failure> failure;
     switch (info.kind) {
     case SegmentInfo::Kind::Template:
         out.segmentTemplate = std::move(info.timing);
-        return fragmentsFromTemplate(out);
+        failure = planTemplate(out, plan);
+        break;
     case SegmentInfo::Kind::List:
-        return fragmentsFromList(info, out);
+        failure = planList(info, out, plan);
+        break;
     case SegmentInfo::Kind::None:
+        // A single file (a sidecar document): one fragment over the whole period.
+        planWhole(out.baseURL, plan);
         break;
     }
-    // A single file (a sidecar document): one fragment over the whole period.
-    return add(out, m_bounds.periodStart, std::max(m_periodLength, 0.0), out.baseURL);
+    if (!failure)
+        failure = admit(out, plan);
+    if (failure)
+        return failure;
+    m_plans.push_back(std::move(plan));
+    return std::nullopt;
 }
 
 std::optional<Failure> Reader::readSegmentInfo(const std::vector<const xmlNode*>& levels,
@@ -546,23 +601,16 @@ std::optional<Failure> Reader::readSegmentURLs(const xmlNode* list, std::vector<
     return std::nullopt;
 }
 
-std::optional<Failure> Reader::add(DashManifest::Representation& rep, double start, double duration,
-                                   QUrl url, std::optional<ByteRange> range) const {
+QUrl listedURL(const DashManifest::Representation& rep, const SegmentURL& segment) {
+    return segment.media.isEmpty() ? rep.baseURL : rep.baseURL.resolved(QUrl(segment.media));
+}
+
+void Reader::add(DashManifest::Representation& rep, double start, double duration, QUrl url,
+                 std::optional<ByteRange> range) const {
     if (start >= m_bounds.periodEnd)
-        return std::nullopt;
+        return;
     duration = std::min(duration, m_bounds.periodEnd - start);
-    if (++m_totalFragments > m_limits.maxTotalFragments)
-        return Failure{MediaPlayerErrorManifestInvalid,
-                       QStringLiteral("The manifest lists too many fragments.")};
-    if (qint64(rep.fragments.size()) >= m_limits.maxFragments)
-        return Failure{MediaPlayerErrorManifestInvalid,
-                       QStringLiteral("Representation %1 has too many fragments.").arg(rep.id)};
-    if (std::abs(start) > m_limits.maxTime)
-        return Failure{
-            MediaPlayerErrorManifestInvalid,
-            QStringLiteral("Representation %1 has a fragment beyond the time limit.").arg(rep.id)};
     rep.fragments.emplace_back(start, duration, std::move(url), range);
-    return std::nullopt;
 }
 
 // A count from a computed number: negative ones are none, huge ones are capped.
@@ -573,8 +621,7 @@ qint64 countOf(double value) {
 }
 
 std::optional<Failure> Reader::walkTimeline(const DashManifest::SegmentTemplate& timing,
-                                            qint64 count,
-                                            std::vector<TimelineFragment>& out) const {
+                                            qint64 count, std::vector<TimelineRun>& out) const {
     const double scale = double(timing.timescale);
     const auto ticks = [&](double seconds) {
         return (seconds - m_bounds.periodStart) * scale + double(timing.presentationTimeOffset);
@@ -586,6 +633,7 @@ std::optional<Failure> Reader::walkTimeline(const DashManifest::SegmentTemplate&
     const bool live = std::isfinite(m_bounds.now);
     qint64 t = 0;
     qint64 index = 0;
+    qint64 walked = 0;
     for (std::size_t i = 0; i < timing.timeline.size() && index < count; ++i) {
         const DashManifest::TimelineEntry& entry = timing.timeline[i];
         if (entry.t >= 0)
@@ -620,11 +668,13 @@ std::optional<Failure> Reader::walkTimeline(const DashManifest::SegmentTemplate&
         last = std::min(last, count - index);
         if (open && live)
             first = std::max(first, last - m_limits.maxFragments);
-        if (last > first && last - first > m_limits.maxFragments - qint64(out.size()))
-            return Failure{MediaPlayerErrorManifestInvalid,
-                           QStringLiteral("The segment timeline lists too many fragments.")};
-        for (qint64 k = first; k < last; ++k)
-            out.push_back({index + k, t + k * entry.d, entry.d});
+        if (last > first) {
+            if (last - first > m_limits.maxFragments - walked)
+                return Failure{MediaPlayerErrorManifestInvalid,
+                               QStringLiteral("The segment timeline lists too many fragments.")};
+            walked += last - first;
+            out.push_back({index, t, entry.d, first, last});
+        }
         if (last < repeats && double(t) + double(last) * d >= periodEnd)
             break;
         t += repeats * entry.d;
@@ -633,40 +683,33 @@ std::optional<Failure> Reader::walkTimeline(const DashManifest::SegmentTemplate&
     return std::nullopt;
 }
 
-std::optional<Failure> Reader::fragmentsFromTemplate(DashManifest::Representation& rep) {
+std::optional<Failure> Reader::planTemplate(DashManifest::Representation& rep, FragmentPlan& plan) {
     const DashManifest::SegmentTemplate& tpl = *rep.segmentTemplate;
     if (!tpl.initialization.isEmpty())
         rep.initializationURL = rep.baseURL.resolved(QUrl(DashManifest::expandTemplate(
             tpl.initialization, rep.id, tpl.startNumber, 0, rep.bandwidth)));
-    const auto url = [&](qint64 number, qint64 time) {
-        return rep.baseURL.resolved(
-            QUrl(DashManifest::expandTemplate(tpl.media, rep.id, number, time, rep.bandwidth)));
-    };
     if (tpl.hasTimeline) {
-        std::vector<TimelineFragment> fragments;
-        if (auto failure = walkTimeline(tpl, std::numeric_limits<qint64>::max(), fragments))
+        plan.kind = FragmentPlan::Kind::Timeline;
+        if (auto failure = walkTimeline(tpl, std::numeric_limits<qint64>::max(), plan.runs))
             return failure;
-        const double scale = double(tpl.timescale);
-        for (const TimelineFragment& f : fragments) {
-            const double start =
-                m_bounds.periodStart + double(f.time - tpl.presentationTimeOffset) / scale;
-            if (auto failure = add(rep, start, double(f.duration) / scale,
-                                   url(tpl.startNumber + f.index, f.time)))
-                return failure;
-        }
+        spanRuns(tpl, plan);
         return std::nullopt;
     }
     if (tpl.duration > 0)
-        return fragmentsFromDuration(rep);
+        return planDuration(rep, plan);
     if (tpl.media.contains(QLatin1String("$Number")) || tpl.media.contains(QLatin1String("$Time")))
         return Failure{
             MediaPlayerErrorManifestUnsupported,
             QStringLiteral("Representation %1 has neither a segment duration nor a timeline.")
                 .arg(rep.id)};
-    return add(rep, m_bounds.periodStart, std::max(m_periodLength, 0.0), url(tpl.startNumber, 0));
+    planWhole(rep.baseURL.resolved(QUrl(DashManifest::expandTemplate(
+                  tpl.media, rep.id, tpl.startNumber, 0, rep.bandwidth))),
+              plan);
+    return std::nullopt;
 }
 
-std::optional<Failure> Reader::fragmentsFromDuration(DashManifest::Representation& rep) {
+std::optional<Failure> Reader::planDuration(const DashManifest::Representation& rep,
+                                            FragmentPlan& plan) const {
     const DashManifest::SegmentTemplate& tpl = *rep.segmentTemplate;
     const double segment = double(tpl.duration) / double(tpl.timescale);
     qint64 first = 0;
@@ -698,53 +741,145 @@ std::optional<Failure> Reader::fragmentsFromDuration(DashManifest::Representatio
     }
     if (std::isfinite(m_bounds.periodEnd))
         end = std::min(end, countOf(std::ceil(m_periodLength / segment - 1e-9)));
-    for (qint64 index = first; index < end; ++index) {
-        const QUrl url = rep.baseURL.resolved(QUrl(DashManifest::expandTemplate(
-            tpl.media, rep.id, tpl.startNumber + index,
-            tpl.presentationTimeOffset + index * tpl.duration, rep.bandwidth)));
-        if (auto failure = add(rep, m_bounds.periodStart + double(index) * segment, segment, url))
-            return failure;
-    }
+    plan.kind = FragmentPlan::Kind::Numbered;
+    plan.first = first;
+    plan.end = std::max(first, end);
+    plan.span(plan.end - first, m_bounds.periodStart + double(first) * segment,
+              m_bounds.periodStart + double(plan.end - 1) * segment);
     return std::nullopt;
 }
 
-std::optional<Failure> Reader::fragmentsFromList(const SegmentInfo& info,
-                                                 DashManifest::Representation& rep) {
-    const DashManifest::SegmentTemplate& timing = info.timing;
+std::optional<Failure> Reader::planList(SegmentInfo& info, DashManifest::Representation& rep,
+                                        FragmentPlan& plan) const {
     if (!info.initializationSource.isEmpty())
         rep.initializationURL = rep.baseURL.resolved(QUrl(info.initializationSource));
-    const auto url = [&](const SegmentURL& segment) {
-        return segment.media.isEmpty() ? rep.baseURL : rep.baseURL.resolved(QUrl(segment.media));
-    };
-    const double scale = double(timing.timescale);
+    plan.urls = std::move(info.urls);
+    plan.listTiming = std::move(info.timing);
+    const DashManifest::SegmentTemplate& timing = plan.listTiming;
     if (timing.hasTimeline) {
-        std::vector<TimelineFragment> fragments;
-        if (auto failure = walkTimeline(timing, qint64(info.urls.size()), fragments))
+        plan.kind = FragmentPlan::Kind::TimedList;
+        if (auto failure = walkTimeline(timing, qint64(plan.urls.size()), plan.runs))
             return failure;
-        for (const TimelineFragment& f : fragments) {
-            const double start =
-                m_bounds.periodStart + double(f.time - timing.presentationTimeOffset) / scale;
-            const SegmentURL& segment = info.urls[std::size_t(f.index)];
-            if (auto failure =
-                    add(rep, start, double(f.duration) / scale, url(segment), segment.range))
-                return failure;
-        }
+        spanRuns(timing, plan);
         return std::nullopt;
     }
-    if (timing.duration <= 0 && info.urls.size() > 1)
+    if (timing.duration <= 0 && plan.urls.size() > 1)
         return Failure{
             MediaPlayerErrorManifestUnsupported,
             QStringLiteral("Representation %1 lists segments without their timing.").arg(rep.id)};
-    const double segment =
-        timing.duration > 0 ? double(timing.duration) / scale : std::max(m_periodLength, 0.0);
-    for (std::size_t index = 0; index < info.urls.size(); ++index) {
-        const double start = m_bounds.periodStart + double(index) * segment;
-        if (start >= m_bounds.periodEnd)
-            break;
-        if (auto failure = add(rep, start, segment, url(info.urls[index]), info.urls[index].range))
-            return failure;
-    }
+    plan.kind = FragmentPlan::Kind::List;
+    plan.end = qint64(plan.urls.size());
+    // Those that start within the period.
+    const double segment = timing.duration > 0 ? double(timing.duration) / double(timing.timescale)
+                                               : std::max(m_periodLength, 0.0);
+    if (std::isfinite(m_bounds.periodEnd) && segment > 0)
+        plan.end = std::min(
+            plan.end, countOf(std::ceil((m_bounds.periodEnd - m_bounds.periodStart) / segment)));
+    plan.span(plan.end, m_bounds.periodStart,
+              m_bounds.periodStart + double(plan.end - 1) * segment);
     return std::nullopt;
+}
+
+void Reader::planWhole(const QUrl& url, FragmentPlan& plan) const {
+    plan.kind = FragmentPlan::Kind::Whole;
+    plan.whole = url;
+    plan.span(m_bounds.periodStart < m_bounds.periodEnd ? 1 : 0, m_bounds.periodStart,
+              m_bounds.periodStart);
+}
+
+double Reader::startOf(const DashManifest::SegmentTemplate& timing, qint64 time) const {
+    return m_bounds.periodStart +
+           double(time - timing.presentationTimeOffset) / double(timing.timescale);
+}
+
+void Reader::spanRuns(const DashManifest::SegmentTemplate& timing, FragmentPlan& plan) const {
+    for (const TimelineRun& run : plan.runs) {
+        // Times within a run rise; from one entry to the next they need not.
+        plan.span(run.last - run.first, startOf(timing, run.time + run.first * run.duration),
+                  startOf(timing, run.time + (run.last - 1) * run.duration));
+    }
+}
+
+std::optional<Failure> Reader::admit(const DashManifest::Representation& rep,
+                                     const FragmentPlan& plan) {
+    if (plan.count > m_limits.maxFragments)
+        return Failure{MediaPlayerErrorManifestInvalid,
+                       QStringLiteral("Representation %1 has %2 fragments, more than the %3 read.")
+                           .arg(rep.id)
+                           .arg(plan.count)
+                           .arg(m_limits.maxFragments)};
+    m_planned += plan.count;
+    if (m_planned > m_limits.maxTotalFragments)
+        return Failure{
+            MediaPlayerErrorManifestInvalid,
+            QStringLiteral("The manifest lists %1 fragments up to representation %2, more than "
+                           "the %3 read.")
+                .arg(m_planned)
+                .arg(rep.id)
+                .arg(m_limits.maxTotalFragments)};
+    if (plan.count > 0 &&
+        (std::abs(plan.earliest) > m_limits.maxTime || std::abs(plan.latest) > m_limits.maxTime))
+        return Failure{
+            MediaPlayerErrorManifestInvalid,
+            QStringLiteral("Representation %1 has a fragment beyond the time limit.").arg(rep.id)};
+    return std::nullopt;
+}
+
+void Reader::build(DashManifest::Representation& rep, const FragmentPlan& plan) const {
+    rep.fragments.reserve(std::size_t(plan.count));
+    switch (plan.kind) {
+    case FragmentPlan::Kind::Whole:
+        add(rep, m_bounds.periodStart, std::max(m_periodLength, 0.0), plan.whole);
+        return;
+    case FragmentPlan::Kind::Numbered: {
+        const DashManifest::SegmentTemplate& tpl = *rep.segmentTemplate;
+        const double segment = double(tpl.duration) / double(tpl.timescale);
+        for (qint64 index = plan.first; index < plan.end; ++index) {
+            add(rep, m_bounds.periodStart + double(index) * segment, segment,
+                rep.baseURL.resolved(QUrl(DashManifest::expandTemplate(
+                    tpl.media, rep.id, tpl.startNumber + index,
+                    tpl.presentationTimeOffset + index * tpl.duration, rep.bandwidth))));
+        }
+        return;
+    }
+    case FragmentPlan::Kind::Timeline: {
+        const DashManifest::SegmentTemplate& tpl = *rep.segmentTemplate;
+        for (const TimelineRun& run : plan.runs) {
+            for (qint64 k = run.first; k < run.last; ++k) {
+                const qint64 time = run.time + k * run.duration;
+                add(rep, startOf(tpl, time), double(run.duration) / double(tpl.timescale),
+                    rep.baseURL.resolved(QUrl(DashManifest::expandTemplate(
+                        tpl.media, rep.id, tpl.startNumber + run.index + k, time, rep.bandwidth))));
+            }
+        }
+        return;
+    }
+    case FragmentPlan::Kind::TimedList:
+        for (const TimelineRun& run : plan.runs) {
+            for (qint64 k = run.first; k < run.last; ++k) {
+                const qint64 time = run.time + k * run.duration;
+                const SegmentURL& segment = plan.urls[std::size_t(run.index + k)];
+                add(rep, startOf(plan.listTiming, time),
+                    double(run.duration) / double(plan.listTiming.timescale),
+                    listedURL(rep, segment), segment.range);
+            }
+        }
+        return;
+    case FragmentPlan::Kind::List: {
+        const DashManifest::SegmentTemplate& timing = plan.listTiming;
+        const double segment = timing.duration > 0
+                                   ? double(timing.duration) / double(timing.timescale)
+                                   : std::max(m_periodLength, 0.0);
+        for (qint64 index = 0; index < plan.end; ++index) {
+            const double start = m_bounds.periodStart + double(index) * segment;
+            if (start >= m_bounds.periodEnd)
+                break;
+            const SegmentURL& listed = plan.urls[std::size_t(index)];
+            add(rep, start, segment, listedURL(rep, listed), listed.range);
+        }
+        return;
+    }
+    }
 }
 
 // No network, no entity substitution, no DTD loading, no messages on stderr. Manifests carry no
@@ -889,30 +1024,72 @@ std::optional<double> DashManifest::parseDuration(const QString& text) {
     return total;
 }
 
+namespace {
+
+// The identifier of a template at `from` (just after its "$"): its name, its width, and where
+// the text goes on after its closing "$"; nothing when none starts there.
+struct TemplateIdentifier {
+    QStringView name;
+    int width = 0;
+    qsizetype next = 0;
+};
+
+std::optional<TemplateIdentifier> identifierAt(QStringView pattern, qsizetype from) {
+    static constexpr QStringView names[] = {u"RepresentationID", u"Number", u"Time", u"Bandwidth",
+                                            u""};
+    for (const QStringView name : names) {
+        if (!pattern.mid(from).startsWith(name))
+            continue;
+        qsizetype at = from + name.size();
+        int width = 0;
+        // An optional "%0Nd" with one or two digits.
+        if (pattern.mid(at).startsWith(u"%0")) {
+            qsizetype digits = 0;
+            while (digits < 2 && at + 2 + digits < pattern.size() &&
+                   pattern[at + 2 + digits] >= u'0' && pattern[at + 2 + digits] <= u'9')
+                width = width * 10 + (pattern[at + 2 + digits++].unicode() - u'0');
+            if (digits == 0 || !pattern.mid(at + 2 + digits).startsWith(u'd'))
+                continue;
+            at += 3 + digits;
+        }
+        if (at < pattern.size() && pattern[at] == u'$')
+            return TemplateIdentifier{name, width, at + 1};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 QString DashManifest::expandTemplate(const QString& pattern, const QString& representationID,
                                      qint64 number, qint64 time, qint64 bandwidth) {
-    static const QRegularExpression identifier(
-        QStringLiteral(R"(\$(RepresentationID|Number|Time|Bandwidth|)(?:%0(\d{1,2})d)?\$)"));
     QString out;
+    out.reserve(pattern.size() + 16);
     qsizetype last = 0;
-    QRegularExpressionMatchIterator it = identifier.globalMatch(pattern);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        out += pattern.mid(last, match.capturedStart() - last);
-        last = match.capturedEnd();
-        const QString name = match.captured(1);
-        const int width = match.captured(2).toInt();
-        if (name.isEmpty()) {
+    for (qsizetype at = pattern.indexOf(u'$'); at >= 0; at = pattern.indexOf(u'$', at)) {
+        const std::optional<TemplateIdentifier> identifier = identifierAt(pattern, at + 1);
+        if (!identifier) {
+            ++at;
+            continue;
+        }
+        out += QStringView(pattern).mid(last, at - last);
+        last = at = identifier->next;
+        if (identifier->name.isEmpty()) {
             out += u'$';
-        } else if (name == QLatin1String("RepresentationID")) {
+        } else if (identifier->name == u"RepresentationID") {
             out += representationID;
         } else {
-            const qint64 value = name == QLatin1String("Number") ? number
-                                 : name == QLatin1String("Time") ? time
-                                                                 : bandwidth;
-            out += QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+            const qint64 value = identifier->name == u"Number" ? number
+                                 : identifier->name == u"Time" ? time
+                                                               : bandwidth;
+            // Made for every fragment: no allocation beyond the result's.
+            char digits[24];
+            const auto [end, ec] = std::to_chars(std::begin(digits), std::end(digits), value);
+            const qsizetype length = end - digits;
+            if (length < identifier->width)
+                out.resize(out.size() + identifier->width - length, u'0');
+            out += QLatin1StringView(digits, length);
         }
     }
-    out += pattern.mid(last);
+    out += QStringView(pattern).mid(last);
     return out;
 }

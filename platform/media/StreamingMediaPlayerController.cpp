@@ -1,6 +1,8 @@
 #include "platform/media/StreamingMediaPlayerController.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/ContextGuard.h"
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
 #include "platform/media/AudioSession.h"
@@ -11,7 +13,10 @@
 #include <QMediaTimeRange>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QVideoSink>
+
+#include <libxml/parser.h>
 
 #include <cmath>
 
@@ -53,6 +58,8 @@ void StreamingMediaPlayerController::selectMediaBackend() {
 
 StreamingMediaPlayerController::StreamingMediaPlayerController(const QUrl& contentURL) {
     selectMediaBackend();
+    // Manifests are read on workers; the XML library wants its set-up done once beforehand.
+    xmlInitParser();
     m_context = std::make_unique<QObject>();
     m_player = new QMediaPlayer(m_context.get());
     m_audio = new QAudioOutput(m_context.get());
@@ -163,6 +170,7 @@ void StreamingMediaPlayerController::loadManifest() {
     URLRequest request;
     request.url = m_url;
     request.timeoutInterval = 20;
+    request.maximumResponseLength = DashManifest::Limits().maxBytes;
     request.setValue("User-Agent", "qvr/1.0");
     m_manifestRequest = HTTPClient::enqueueRequest(
         request, m_context.get(),
@@ -179,20 +187,46 @@ void StreamingMediaPlayerController::manifestFailed(const Error& error) {
     fault(error);
 }
 
-void StreamingMediaPlayerController::manifestArrived(const QByteArray& body) {
+// What a worker made of a manifest's text.
+struct StreamingMediaPlayerController::ManifestReading {
+    QByteArray body;
+    std::optional<DashManifest> manifest;
     Error error;
-    std::optional<DashManifest> manifest = DashManifest::read(body, m_url, Clock::now(), &error);
-    if (!manifest) {
+    // The decoder's copy; nothing when it cannot be made.
+    std::optional<QByteArray> decoderCopy;
+};
+
+void StreamingMediaPlayerController::manifestArrived(const QByteArray& body) {
+    // A manifest within the reader's limits can still take longer than a frame to read: a
+    // worker reads it, the main thread takes the outcome.
+    auto reading = std::make_shared<ManifestReading>();
+    reading->body = body;
+    const quint64 generation = m_contentGeneration;
+    auto deliver = tiedToContext(m_context.get(), [this, generation, reading] {
+        if (generation == m_contentGeneration)
+            manifestRead(*reading);
+    });
+    QThreadPool::globalInstance()->start(
+        [reading, url = m_url, now = Clock::now(), deliver = std::move(deliver)]() mutable {
+            reading->manifest = DashManifest::read(reading->body, url, now, &reading->error);
+            if (reading->manifest)
+                reading->decoderCopy = DashManifest::withoutTextStreams(reading->body, url);
+            MainThread::post(nullptr, std::move(deliver));
+        });
+}
+
+void StreamingMediaPlayerController::manifestRead(ManifestReading& reading) {
+    if (!reading.manifest) {
         if (m_manifest)
             scheduleRefresh();
         else
-            fault(error);
+            fault(reading.error);
         return;
     }
     // A live copy that cannot be rewritten leaves the decoder on the last one.
-    const bool handedOver = writeDecoderManifest(body);
+    const bool handedOver = writeDecoderManifest(reading.body, reading.decoderCopy);
     if (m_manifest) {
-        refresh(*manifest);
+        refresh(std::move(*reading.manifest));
         scheduleRefresh();
         return;
     }
@@ -201,8 +235,8 @@ void StreamingMediaPlayerController::manifestArrived(const QByteArray& body) {
                                QStringLiteral("The manifest cannot be handed to the decoder.")));
         return;
     }
-    describe(*manifest);
-    m_manifest = std::move(manifest);
+    describe(*reading.manifest);
+    m_manifest = std::move(reading.manifest);
     post(PresentationInfoReadyNotification);
     // Observers may have stopped or dropped the player.
     if (m_wantsPlay && !m_faulted)
@@ -210,8 +244,8 @@ void StreamingMediaPlayerController::manifestArrived(const QByteArray& body) {
     scheduleRefresh();
 }
 
-bool StreamingMediaPlayerController::writeDecoderManifest(const QByteArray& body) {
-    const std::optional<QByteArray> filtered = DashManifest::withoutTextStreams(body, m_url);
+bool StreamingMediaPlayerController::writeDecoderManifest(
+    const QByteArray& body, const std::optional<QByteArray>& filtered) {
     if (!filtered)
         return false;
     if (*filtered == body && m_decoderURL.isEmpty()) {
@@ -234,16 +268,17 @@ bool StreamingMediaPlayerController::writeDecoderManifest(const QByteArray& body
     return true;
 }
 
-void StreamingMediaPlayerController::describe(const DashManifest& manifest) {
+void StreamingMediaPlayerController::describe(DashManifest& manifest) {
     std::vector<std::shared_ptr<PresentationStream>> streams;
     bool videoChosen = false;
     bool audioChosen = false;
-    for (const DashManifest::AdaptationSet& set : manifest.adaptationSets) {
+    // The fragments move to the representations; the manifest keeps the rest.
+    for (DashManifest::AdaptationSet& set : manifest.adaptationSets) {
         std::vector<std::shared_ptr<StreamRepresentation>> representations;
-        for (const DashManifest::Representation& rep : set.representations) {
+        for (DashManifest::Representation& rep : set.representations) {
             auto made = std::make_shared<StreamRepresentation>(
                 rep.language, StreamRepresentation::fourCharCode(rep.codecs), rep.id);
-            made->setFragments(rep.fragments);
+            made->setFragments(std::move(rep.fragments));
             if (set.type == MediaStreamTypeText)
                 m_textRepresentations.insert(made.get());
             representations.push_back(std::move(made));
@@ -260,8 +295,9 @@ void StreamingMediaPlayerController::describe(const DashManifest& manifest) {
     m_info->assign(manifest.dynamic, std::move(streams));
 }
 
-void StreamingMediaPlayerController::refresh(const DashManifest& manifest) {
-    const DashManifest& old = *m_manifest;
+void StreamingMediaPlayerController::refresh(DashManifest manifest) {
+    // Long lists go on a worker: taking them apart costs as much as making them.
+    std::vector<std::shared_ptr<const FragmentList>> retired;
     for (const auto& stream : m_info->streams()) {
         const auto set = std::find_if(
             manifest.adaptationSets.begin(), manifest.adaptationSets.end(),
@@ -278,12 +314,13 @@ void StreamingMediaPlayerController::refresh(const DashManifest& manifest) {
                                           });
             if (rep == set->representations.end())
                 continue;
-            const std::shared_ptr<const FragmentList> before = representation->fragments();
+            std::shared_ptr<const FragmentList> before = representation->fragments();
             const bool longer = !rep->fragments.empty() &&
                                 (before->empty() || rep->fragments.back().startTime() >
                                                         before->back().startTime() + 1e-6);
             grew = grew || longer;
-            representation->setFragments(rep->fragments);
+            representation->setFragments(std::move(rep->fragments));
+            retired.push_back(std::move(before));
         }
         if (grew && stream->type() == MediaStreamTypeText) {
             NotificationCenter::defaultCenter().post(
@@ -292,9 +329,10 @@ void StreamingMediaPlayerController::refresh(const DashManifest& manifest) {
         }
     }
     // The stream objects stay; the rest of the description follows the new manifest.
-    DashManifest updated = manifest;
-    updated.adaptationSets = old.adaptationSets;
-    m_manifest = std::move(updated);
+    manifest.adaptationSets = std::move(m_manifest->adaptationSets);
+    m_manifest = std::move(manifest);
+    if (!retired.empty())
+        QThreadPool::globalInstance()->start([retired = std::move(retired)] {});
 }
 
 void StreamingMediaPlayerController::scheduleRefresh() {

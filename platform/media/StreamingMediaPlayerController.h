@@ -65,10 +65,12 @@ public:
 private:
     void reset();
     void loadManifest();
+    struct ManifestReading;
     void manifestArrived(const QByteArray& body);
+    void manifestRead(ManifestReading& reading);
     void manifestFailed(const Error& error);
-    void describe(const DashManifest& manifest);
-    void refresh(const DashManifest& manifest);
+    void describe(DashManifest& manifest);
+    void refresh(DashManifest manifest);
     void scheduleRefresh();
     void startDecoder();
     // Time on the manifest's time line.
@@ -94,7 +96,7 @@ private:
     double liveEdge() const;
     double longestFragment() const;
     bool hasUsableURL() const;
-    bool writeDecoderManifest(const QByteArray& body);
+    bool writeDecoderManifest(const QByteArray& body, const std::optional<QByteArray>& filtered);
     bool isOwnRepresentation(const StreamRepresentation* representation) const;
 
     QUrl m_url;
@@ -109,6 +111,7 @@ private:
     QPointer<VideoView> m_view;
 
     std::shared_ptr<PresentationInfo> m_info = std::make_shared<PresentationInfo>();
+    // Its fragments moved to the representations of m_info.
     std::optional<DashManifest> m_manifest;
     std::set<const StreamRepresentation*> m_textRepresentations;
     FragmentFetcher m_fetcher;

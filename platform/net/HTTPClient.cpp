@@ -2,6 +2,7 @@
 
 #include "platform/foundation/ContextGuard.h"
 #include "platform/foundation/MainThread.h"
+#include "platform/foundation/Timer.h"
 #include "platform/net/NetworkAccess.h"
 #include "platform/net/NetworkActivityIndicatorManager.h"
 
@@ -10,7 +11,9 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 struct HTTPOperation::State {
     QPointer<QNetworkReply> reply;
@@ -32,6 +35,7 @@ bool HTTPOperation::isCancelled() const {
 namespace {
 
 double g_defaultTimeout = 60.0;
+constexpr qint64 kReadBuffer = 1024 * 1024;
 
 using OperationState = std::shared_ptr<HTTPOperation::State>;
 
@@ -134,6 +138,96 @@ void failLater(const OperationState& state, HTTPClient::Failure failure, Error e
     });
 }
 
+// What one reply gathers while it runs. A reply stopped for a reason of its own carries that
+// reason as its error.
+struct Transfer {
+    QByteArray body;
+    qint64 limit = 0;
+    bool timedOut = false;
+    Error refusal;
+    std::shared_ptr<Timer> deadline;
+};
+
+Error tooLongError(const QUrl& url, qint64 limit) {
+    return Error(NSURLErrorDomain, NSURLErrorDataLengthExceedsMaximum,
+                 {{NSLocalizedDescriptionKey,
+                   QStringLiteral("The answer is longer than the %1 bytes this request accepts.")
+                       .arg(limit)},
+                  {NSURLErrorFailingURLErrorKey, url}});
+}
+
+void stop(QNetworkReply* reply, Transfer& transfer, const Error& reason) {
+    if (transfer.refusal || transfer.timedOut)
+        return;
+    transfer.refusal = reason;
+    transfer.body = QByteArray();
+    reply->abort();
+}
+
+// What arrived so far, unless it makes the body too long.
+void take(QNetworkReply* reply, Transfer& transfer) {
+    if (transfer.refusal || transfer.timedOut || !reply->isOpen())
+        return;
+    if (reply->bytesAvailable() > transfer.limit - transfer.body.size()) {
+        stop(reply, transfer, tooLongError(reply->url(), transfer.limit));
+        return;
+    }
+    transfer.body += reply->readAll();
+}
+
+// A declared length over the bound fails the request before any of the body is read.
+void checkDeclaredLength(QNetworkReply* reply, Transfer& transfer) {
+    if (reply->operation() == QNetworkAccessManager::HeadOperation)
+        return;
+    bool known = false;
+    const qint64 declared = reply->rawHeader("Content-Length").toLongLong(&known);
+    if (known && declared > transfer.limit)
+        stop(reply, transfer, tooLongError(reply->url(), transfer.limit));
+}
+
+// Qt's no-less-safe rule first, then the request's own check.
+void checkRedirect(QNetworkReply* reply, Transfer& transfer, const URLRequest::RedirectCheck& check,
+                   const QUrl& target) {
+    if (reply->url().scheme() == QLatin1String("https") &&
+        target.scheme() != QLatin1String("https")) {
+        stop(reply, transfer,
+             Error(NSURLErrorDomain, NSURLErrorAppTransportSecurityRequiresSecureConnection,
+                   {{NSLocalizedDescriptionKey,
+                     QStringLiteral("A secure request was redirected to an insecure address.")},
+                    {NSURLErrorFailingURLErrorKey, target}}));
+        return;
+    }
+    if (const Error refused = check(target)) {
+        stop(reply, transfer, refused);
+        return;
+    }
+    emit reply->redirectAllowed();
+}
+
+void watch(QNetworkReply* reply, const URLRequest& request,
+           const std::shared_ptr<Transfer>& transfer) {
+    auto* idle = new QTimer(reply);
+    idle->setSingleShot(true);
+    idle->setInterval(std::chrono::milliseconds(std::llround(request.timeoutInterval * 1000.0)));
+    const auto timeOut = [reply, transfer] {
+        if (transfer->refusal || transfer->timedOut)
+            return;
+        transfer->timedOut = true;
+        transfer->body = QByteArray();
+        reply->abort();
+    };
+    QObject::connect(idle, &QTimer::timeout, reply, timeOut);
+    const auto restart = [idle] { idle->start(); };
+    QObject::connect(reply, &QNetworkReply::downloadProgress, idle, restart);
+    QObject::connect(reply, &QNetworkReply::uploadProgress, idle, restart);
+    idle->start();
+    // Progress restarts the idle time-out; a server sending a byte now and then would hold the
+    // request open for ever without a bound on the whole.
+    transfer->deadline =
+        Timer::scheduledTimer(request.timeoutInterval * HTTPClient::kTransferDeadlineFactor, false,
+                              reply, [timeOut](Timer&) { timeOut(); });
+}
+
 void send(const OperationState& state, const URLRequest& request, HTTPClient::Success success,
           HTTPClient::Failure failure) {
     if (state->cancelled)
@@ -146,6 +240,9 @@ void send(const OperationState& state, const URLRequest& request, HTTPClient::Su
     QNetworkRequest qrequest(request.url);
     for (const auto& [key, value] : request.headers)
         qrequest.setRawHeader(key, value);
+    if (request.redirectCheck)
+        qrequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                              QNetworkRequest::UserVerifiedRedirectPolicy);
     QNetworkReply* reply = NetworkAccess::manager().sendCustomRequest(
         qrequest, request.method.toLatin1(), request.body);
     state->reply = reply;
@@ -153,35 +250,43 @@ void send(const OperationState& state, const URLRequest& request, HTTPClient::Su
     auto& indicator = NetworkActivityIndicatorManager::sharedManager();
     indicator.incrementActivityCount();
 
-    auto* watchdog = new QTimer(reply);
-    watchdog->setSingleShot(true);
-    watchdog->setInterval(
-        std::chrono::milliseconds(std::llround(request.timeoutInterval * 1000.0)));
-    auto timedOut = std::make_shared<bool>(false);
-    QObject::connect(watchdog, &QTimer::timeout, reply, [reply, timedOut] {
-        *timedOut = true;
-        reply->abort();
-    });
-    auto restart = [watchdog] { watchdog->start(); };
-    QObject::connect(reply, &QNetworkReply::downloadProgress, watchdog, restart);
-    QObject::connect(reply, &QNetworkReply::uploadProgress, watchdog, restart);
-    watchdog->start();
+    const auto transfer = std::make_shared<Transfer>();
+    transfer->limit = std::max<qint64>(0, request.maximumResponseLength);
+    // The body is taken as it comes; the reply holds no more than this in the meantime.
+    reply->setReadBufferSize(std::min<qint64>(transfer->limit + 1, kReadBuffer));
+    watch(reply, request, transfer);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
+                     [reply, transfer] { checkDeclaredLength(reply, *transfer); });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply,
+                     [reply, transfer] { take(reply, *transfer); });
+    if (request.redirectCheck)
+        QObject::connect(reply, &QNetworkReply::redirected, reply,
+                         [reply, transfer, check = request.redirectCheck](const QUrl& target) {
+                             checkRedirect(reply, *transfer, check, target);
+                         });
 
     QObject::connect(
         reply, &QNetworkReply::finished, reply,
-        [reply, state, timedOut, success = std::move(success), failure = std::move(failure)] {
+        [reply, state, transfer, success = std::move(success), failure = std::move(failure)] {
             reply->deleteLater();
+            transfer->deadline->invalidate();
             NetworkActivityIndicatorManager::sharedManager().decrementActivityCount();
             if (state->cancelled)
                 return;
-            const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
+            take(reply, *transfer);
+            if (transfer->refusal) {
+                if (failure)
+                    failure(transfer->refusal);
+                return;
+            }
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
             const bool transportFailed =
-                *timedOut || (!status.isValid() && reply->error() != QNetworkReply::NoError);
+                transfer->timedOut ||
+                (!status.isValid() && reply->error() != QNetworkReply::NoError);
             if (transportFailed) {
                 if (failure)
                     failure(transportError(reply->error(), reply->url(), reply->errorString(),
-                                           *timedOut));
+                                           transfer->timedOut));
                 return;
             }
             HTTPResponse response;
@@ -195,6 +300,7 @@ void send(const OperationState& state, const URLRequest& request, HTTPClient::Su
                         transportError(reply->error(), reply->url(), reply->errorString(), false));
                 return;
             }
+            const QByteArray body = std::exchange(transfer->body, QByteArray());
             if (response.statusCode < 200 || response.statusCode > 299) {
                 if (failure)
                     failure(statusError(response, body));

@@ -46,8 +46,12 @@ public:
     virtual URLRequest requestWithMethod(const QString& method, const QString& path,
                                          const QVariantMap& parameters) const;
 
+    // The whole transfer of a request may take this many times its idle time-out.
+    static constexpr int kTransferDeadlineFactor = 5;
+
     // Success for a status of 200-299; everything else fails with an NSURLErrorDomain error
-    // (transport) or an HTTPClientErrorDomain error whose user info holds the status.
+    // (transport, time-out, a body over the request's bound, a refused redirect) or an
+    // HTTPClientErrorDomain error whose user info holds the status.
     static HTTPOperation enqueueRequest(const URLRequest& request, const QObject* context,
                                         Success success, Failure failure);
     static HTTPOperation enqueueRequest(const URLRequest& request, Success success,

@@ -113,6 +113,7 @@ void ImageLoader::fetch(const QString& key, const QUrl& url) {
     request.url = url;
     request.setValue("Accept", "image/*");
     request.timeoutInterval = HTTPClient::defaultTimeoutInterval();
+    request.maximumResponseLength = kPictureLengthLimit;
     m_fetches.value(key)->operation = HTTPClient::enqueueRequest(
         request, this,
         [this, key, url](const HTTPResponse& response, const QByteArray& body) {

@@ -35,6 +35,8 @@ public:
 
     static constexpr qint64 kDefaultMemoryCapacity = 48 * 1024 * 1024;
     static constexpr qint64 kDefaultDiskCapacity = 200 * 1024 * 1024;
+    // The longest answer taken for a picture.
+    static constexpr qint64 kPictureLengthLimit = 16 * 1024 * 1024;
 
     explicit ImageLoader(const QString& diskCacheDirectory, QObject* parent = nullptr);
     ~ImageLoader() override;

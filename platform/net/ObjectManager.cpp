@@ -1,5 +1,7 @@
 #include "platform/net/ObjectManager.h"
 
+#include <algorithm>
+
 namespace {
 
 Error mappingError(ObjectMappingErrorCode code, const QString& description,
@@ -73,11 +75,12 @@ HTTPOperation ObjectManager::objectRequest(const QString& method, const QString&
                                            Success success, Failure failure) const {
     return HTTPClient::enqueueRequest(
         requestWithMethod(method, path, parameters), context,
-        [descriptors = m_descriptors, method, path, success, failure](const HTTPResponse& response,
-                                                                      const QByteArray& body) {
+        [descriptors = m_descriptors, method, path, success, failure,
+         maximum = maximumObjectsFor(parameters)](const HTTPResponse& response,
+                                                  const QByteArray& body) {
             Error error;
             const MappingResult result =
-                mapResponse(descriptors, method, path, response, body, &error);
+                mapResponse(descriptors, method, path, response, body, &error, maximum);
             if (error) {
                 if (failure)
                     failure(error);
@@ -92,10 +95,17 @@ HTTPOperation ObjectManager::objectRequest(const QString& method, const QString&
         });
 }
 
+qsizetype ObjectManager::maximumObjectsFor(const QVariantMap& parameters) {
+    bool whole = false;
+    const qint64 count = parameters.value(QStringLiteral("count")).toLongLong(&whole);
+    return whole && count > 0 ? qsizetype(std::min<qint64>(count, kDefaultMaximumObjects))
+                              : kDefaultMaximumObjects;
+}
+
 MappingResult ObjectManager::mapResponse(const QList<ResponseDescriptor>& descriptors,
                                          const QString& method, const QString& path,
                                          const HTTPResponse& response, const QByteArray& body,
-                                         Error* error) {
+                                         Error* error, qsizetype maximumObjects) {
     MappingResult result;
     result.response = response;
     const ResponseDescriptor* descriptor = nullptr;
@@ -117,7 +127,7 @@ MappingResult ObjectManager::mapResponse(const QList<ResponseDescriptor>& descri
     }
     Error readError;
     std::optional<ObjectMapping::Objects> objects =
-        descriptor->mapping()->mapJSON(body, descriptor->keyPath(), &readError);
+        descriptor->mapping()->mapJSON(body, descriptor->keyPath(), &readError, maximumObjects);
     if (readError) {
         return fail(mappingError(ObjectMappingErrorUnparsableBody,
                                  QStringLiteral("The response is not JSON."), response, readError));

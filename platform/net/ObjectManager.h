@@ -16,11 +16,15 @@ class QObject;
 
 // The object-mapping client's manager on a base URL. Its requests ask for JSON; POST parameters
 // travel as a UTF-8 form, GET parameters in the query. A response of 200-299 is mapped by the
-// first registered descriptor that matches it, the whole body at once.
+// first registered descriptor that matches it, the whole body at once. A list keeps at most a
+// page of records: as many as the request's "count" parameter asks for, else
+// kDefaultMaximumObjects.
 class ObjectManager {
 public:
     using Success = std::function<void(const MappingResult& result)>;
     using Failure = std::function<void(const Error& error)>;
+
+    static constexpr qsizetype kDefaultMaximumObjects = 10'000;
 
     explicit ObjectManager(const QUrl& baseURL);
     virtual ~ObjectManager();
@@ -59,7 +63,10 @@ public:
     static MappingResult mapResponse(const QList<ResponseDescriptor>& descriptors,
                                      const QString& method, const QString& path,
                                      const HTTPResponse& response, const QByteArray& body,
-                                     Error* error);
+                                     Error* error,
+                                     qsizetype maximumObjects = kDefaultMaximumObjects);
+    // The records a response to a request with these parameters may keep.
+    static qsizetype maximumObjectsFor(const QVariantMap& parameters);
     // What a failed request gives the caller: a status outside 200-299 becomes an error of the
     // mapping domain with the same user info; other failures stay as they are.
     static Error errorForFailedRequest(const Error& clientError);

@@ -104,9 +104,11 @@ public:
     using Object = OnDemandDocument::Object;
     using Array = OnDemandDocument::Array;
 
-    Reader(const ObjectMapping& mapping, OnDemandDocument& document)
+    // A list keeps at most maximumObjects records; -1: all.
+    Reader(const ObjectMapping& mapping, OnDemandDocument& document, qsizetype maximumObjects = -1)
         : m_mapping(mapping)
-        , m_document(document) {}
+        , m_document(document)
+        , m_maximumObjects(maximumObjects) {}
 
     // The representation below the key path's steps from here, the last one winning where a key
     // repeats, as in a document.
@@ -174,7 +176,8 @@ private:
             Objects list;
             if (!m_document.array(source, depth, &array) ||
                 !m_document.forEachElement(array, [&](Value& element) {
-                    if (m_document.kind(element) != Kind::Object)
+                    const bool full = m_maximumObjects >= 0 && list.size() >= m_maximumObjects;
+                    if (full || m_document.kind(element) != Kind::Object)
                         return m_document.skip(element, depth + 1);
                     std::shared_ptr<MappedObject> object;
                     if (!readObject(element, depth + 1, &object))
@@ -210,6 +213,7 @@ private:
 
     const ObjectMapping& m_mapping;
     OnDemandDocument& m_document;
+    qsizetype m_maximumObjects;
 };
 
 namespace {
@@ -222,12 +226,14 @@ Error readErrorOf(const OnDemandDocument& document) {
 
 } // namespace
 
-std::optional<ObjectMapping::Objects>
-ObjectMapping::mapJSON(QByteArrayView json, const QString& keyPath, Error* readError) const {
+std::optional<ObjectMapping::Objects> ObjectMapping::mapJSON(QByteArrayView json,
+                                                             const QString& keyPath,
+                                                             Error* readError,
+                                                             qsizetype maximumObjects) const {
     OnDemandDocument document(json);
     std::optional<Objects> objects;
     const QByteArrayList steps = keyPath.isNull() ? QByteArrayList() : keyPath.toUtf8().split('.');
-    Reader reader(*this, document);
+    Reader reader(*this, document, maximumObjects);
     if (document.failed() || !reader.readAt(document.root(), 0, steps, 0, objects) ||
         !document.atEnd()) {
         if (readError)

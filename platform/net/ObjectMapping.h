@@ -47,11 +47,11 @@ public:
     void setAssignsDefaultValueForMissingAttributes(bool assigns) { m_assignsDefaults = assigns; }
 
     // A whole document, at a dotted key path (null: its root): an array gives one object per
-    // element that is an object, in order; an object gives one. Text that is not JSON fails
-    // with a reading error in *readError; anything else at the key path cannot be mapped
-    // (nullopt, no error).
-    std::optional<Objects> mapJSON(QByteArrayView json, const QString& keyPath,
-                                   Error* readError) const;
+    // element that is an object, in order, the first maximumObjects of them (the rest is read,
+    // not mapped); an object gives one. Text that is not JSON fails with a reading error in
+    // *readError; anything else at the key path cannot be mapped (nullopt, no error).
+    std::optional<Objects> mapJSON(QByteArrayView json, const QString& keyPath, Error* readError,
+                                   qsizetype maximumObjects = -1) const;
     // One JSON object onto an existing object; false (and maybe some properties set) when the
     // text is no JSON object or the target is not of this mapping's class.
     bool mapAttributes(QByteArrayView json, MappedObject& target) const;

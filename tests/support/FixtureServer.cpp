@@ -5,6 +5,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+#include <memory>
+
 namespace {
 
 QByteArray reasonPhrase(int status) {
@@ -19,6 +22,10 @@ QByteArray reasonPhrase(int status) {
         return "Moved Permanently";
     case 302:
         return "Found";
+    case 307:
+        return "Temporary Redirect";
+    case 308:
+        return "Permanent Redirect";
     case 400:
         return "Bad Request";
     case 401:
@@ -187,7 +194,7 @@ void FixtureServer::answer(QTcpSocket* socket, const Request& request) {
         return;
     }
     QPointer<QTcpSocket> guarded(socket);
-    QTimer::singleShot(response.delayMs, this, [guarded, response] {
+    QTimer::singleShot(response.delayMs, this, [this, guarded, response] {
         if (guarded)
             write(guarded, response);
     });
@@ -196,16 +203,63 @@ void FixtureServer::answer(QTcpSocket* socket, const Request& request) {
 void FixtureServer::write(QTcpSocket* socket, const Response& response) {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
                       reasonPhrase(response.status) + "\r\n";
-    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    if (response.streamedBytes > 0)
+        head += "Connection: close\r\n";
+    else
+        head += "Content-Length: " +
+                QByteArray::number(response.declaredLength >= 0 ? response.declaredLength
+                                                                : response.body.size()) +
+                "\r\n";
     for (const auto& [name, value] : response.headers)
         head += name + ": " + value + "\r\n";
     head += "\r\n";
     socket->write(head);
     if (response.cutBodyAfter >= 0) {
-        socket->write(response.body.left(response.cutBodyAfter));
+        writeBody(socket, response.body.left(response.cutBodyAfter));
         socket->flush();
         socket->disconnectFromHost();
         return;
     }
-    socket->write(response.body);
+    if (response.dripIntervalMs > 0) {
+        drip(socket, response.body, response);
+        return;
+    }
+    writeBody(socket, response.body);
+    if (response.streamedBytes > 0)
+        stream(socket, response.streamedBytes);
+}
+
+void FixtureServer::writeBody(QTcpSocket* socket, const QByteArray& bytes) {
+    socket->write(bytes);
+    m_bodyBytesWritten += bytes.size();
+}
+
+void FixtureServer::stream(QTcpSocket* socket, qint64 left) {
+    // Made as the client reads, so a long answer never sits in memory here.
+    static constexpr qint64 kChunk = 256 * 1024;
+    const QByteArray chunk(kChunk, 'x');
+    auto remaining = std::make_shared<qint64>(left);
+    const auto more = [this, socket, remaining, chunk] {
+        while (*remaining > 0 && socket->bytesToWrite() < 2 * kChunk) {
+            const qint64 size = std::min(*remaining, kChunk);
+            writeBody(socket, size == kChunk ? chunk : chunk.left(size));
+            *remaining -= size;
+        }
+        if (*remaining == 0)
+            socket->disconnectFromHost();
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, more);
+    more();
+}
+
+void FixtureServer::drip(QTcpSocket* socket, QByteArray left, const Response& response) {
+    if (left.isEmpty())
+        return;
+    writeBody(socket, left.left(response.dripBytes));
+    left.remove(0, response.dripBytes);
+    QPointer<QTcpSocket> guarded(socket);
+    QTimer::singleShot(response.dripIntervalMs, this, [this, guarded, left, response] {
+        if (guarded && guarded->state() == QAbstractSocket::ConnectedState)
+            drip(guarded, left, response);
+    });
 }

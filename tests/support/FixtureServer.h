@@ -41,6 +41,14 @@ public:
         qint64 cutBodyAfter = -1; // close the connection after this many body bytes
         bool hang = false;        // never answer
         bool closeAtOnce = false; // close the connection without answering
+        // A Content-Length other than the body's; the connection then stays open after the body.
+        qint64 declaredLength = -1;
+        // After the body, this many more bytes ("x") made as the client takes them, with no
+        // Content-Length: the end of the body is the end of the connection.
+        qint64 streamedBytes = 0;
+        // The body a few bytes at a time, one piece every dripIntervalMs.
+        int dripIntervalMs = 0;
+        qint64 dripBytes = 1;
 
         Response& withHeader(const QByteArray& name, const QByteArray& value);
 
@@ -64,6 +72,8 @@ public:
     void setFallback(Handler handler) { m_fallback = std::move(handler); }
 
     const QList<Request>& requests() const { return m_requests; }
+    // Bytes of bodies written to clients so far, streamed and dripped ones included.
+    qint64 bodyBytesWritten() const { return m_bodyBytesWritten; }
     QList<Request> requestsTo(const QString& path) const;
     int requestCount() const { return int(m_requests.size()); }
     void clearRequests() { m_requests.clear(); }
@@ -73,7 +83,10 @@ private:
     void onReadyRead(QTcpSocket* socket);
     void answer(QTcpSocket* socket, const Request& request);
     Response responseFor(const Request& request);
-    static void write(QTcpSocket* socket, const Response& response);
+    void write(QTcpSocket* socket, const Response& response);
+    void writeBody(QTcpSocket* socket, const QByteArray& bytes);
+    void stream(QTcpSocket* socket, qint64 left);
+    void drip(QTcpSocket* socket, QByteArray left, const Response& response);
 
     QTcpServer m_server;
     QHash<QString, Handler> m_handlers;
@@ -81,4 +94,5 @@ private:
     Handler m_fallback;
     QList<Request> m_requests;
     QHash<QTcpSocket*, QByteArray> m_buffers;
+    qint64 m_bodyBytesWritten = 0;
 };

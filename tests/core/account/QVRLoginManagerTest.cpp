@@ -43,6 +43,16 @@ Response hanging() {
     return response;
 }
 
+// A request refused for an address without TLS on another host ("account.example").
+void expectRefused(const BlockOutcome& outcome) {
+    EXPECT_EQ(outcome.failures, 1);
+    EXPECT_EQ(outcome.error.domain(), NSURLErrorDomain);
+    EXPECT_EQ(outcome.error.code(), NSURLErrorAppTransportSecurityRequiresSecureConnection);
+    EXPECT_TRUE(outcome.error.localizedDescription().contains(QLatin1String("https")));
+    EXPECT_EQ(outcome.error.userInfo().value(NSURLErrorFailingURLErrorKey).toUrl().host(),
+              QStringLiteral("account.example"));
+}
+
 // Requests for plain-http hosts other than this machine's go to this fixture as their proxy
 // (loopback hosts never use a proxy): what reaches it would have left the machine.
 class ProxyTrap {
@@ -370,10 +380,11 @@ TEST_F(LoginManagerTest, HeartbeatIsOneTimerReArmedBeforeEachRequest) {
     EXPECT_EQ(server.requestsTo(sessionPath).size(), 0);
     setSessionCookie("session-7");
     clock.advance(1);
-    // The next one is already pending while the request runs.
-    EXPECT_EQ(clock.scheduledCount(), 1);
+    // The next one is already pending while the request runs, beside the request's deadline.
+    EXPECT_EQ(clock.scheduledCount(), 2);
     EXPECT_DOUBLE_EQ(clock.nextFireTime(), clock.now() + 30);
     waitForRequestsToEnd(2);
+    EXPECT_EQ(clock.scheduledCount(), 1);
     const FixtureServer::Request beat = server.requestsTo(sessionPath).value(0);
     EXPECT_EQ(beat.method, "GET");
     EXPECT_EQ(beat.header("qvrid"), "session-7");
@@ -643,14 +654,6 @@ TEST_F(LoginManagerTest, AccountRequestsToAPlainAddressElsewhereFailUnsent) {
         SCOPED_TRACE(c.name);
         configure(c.document);
         QVRLoginManager::resetForTesting();
-        const auto expectRefused = [](const BlockOutcome& outcome) {
-            EXPECT_EQ(outcome.failures, 1);
-            EXPECT_EQ(outcome.error.domain(), NSURLErrorDomain);
-            EXPECT_EQ(outcome.error.code(), NSURLErrorAppTransportSecurityRequiresSecureConnection);
-            EXPECT_TRUE(outcome.error.localizedDescription().contains(QLatin1String("https")));
-            EXPECT_EQ(outcome.error.userInfo().value(NSURLErrorFailingURLErrorKey).toUrl().host(),
-                      QStringLiteral("account.example"));
-        };
         expectRefused(logIn(user, QStringLiteral("secret password")));
         expectRefused(checkSubscription());
         manager().setUserLoggedIn(true);
@@ -674,6 +677,64 @@ TEST_F(LoginManagerTest, AccountRequestsToAPlainAddressElsewhereFailUnsent) {
     ASSERT_EQ(trap.proxy.requestCount(), 1);
     EXPECT_EQ(trap.proxy.requests().first().method, "CONNECT");
     EXPECT_EQ(trap.proxy.requests().first().target, "account.example:443");
+}
+
+TEST_F(LoginManagerTest, AccountRequestsFollowNoRedirectToAPlainAddressElsewhere) {
+    HTTPClient::setDefaultTimeoutInterval(5);
+    ProxyTrap trap;
+    const auto redirect = [](int status, const QByteArray& location) {
+        return Response::text({}, status).withHeader("Location", location);
+    };
+    server.on(QStringLiteral("/moved/login"),
+              Response::json(R"({"ErrorCode":0,"Results":["monthly"]})"));
+    // A plain address elsewhere is refused for each kind of redirect; one on this machine, or
+    // given relatively, is followed.
+    struct Case {
+        int status;
+        QByteArray location;
+        bool followed;
+    };
+    const Case cases[] = {
+        {301, "http://account.example/api/auth/login", false},
+        {302, "http://account.example/api/auth/login", false},
+        {303, "http://account.example/api/auth/login", false},
+        {307, "http://account.example/api/auth/login", false},
+        {308, "http://account.example:8080/api/auth/login", false},
+        {307, "/moved/login", true},
+        {308, server.baseURL().toUtf8() + "/moved/login", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        SCOPED_TRACE(c.location.toStdString());
+        server.on(loginPath, redirect(c.status, c.location));
+        server.on(subscriptionPath, redirect(c.status, c.location));
+        server.on(logoutPath, redirect(c.status, c.location));
+        server.on(sessionPath, redirect(c.status, c.location));
+        QVRLoginManager::resetForTesting();
+        cookies().deleteAllCookies();
+        trap.proxy.clearRequests();
+
+        const BlockOutcome login = logIn(user, QStringLiteral("secret password"));
+        if (c.followed) {
+            EXPECT_EQ(login.successes, 1);
+            EXPECT_EQ(server.requestsTo(QStringLiteral("/moved/login")).size(), 1);
+            server.clearRequests();
+            continue;
+        }
+        expectRefused(login);
+        EXPECT_EQ(storedPassword(user).status, errSecItemNotFound);
+        EXPECT_EQ(checkSubscription().failures, 1);
+        manager().setUserLoggedIn(true);
+        EXPECT_EQ(runWithBlocks([](auto success, auto failure) {
+                      manager().sendLogOutCallOnSuccess(success, failure);
+                  }).failures,
+                  1);
+        manager().sendHeartBeatAPICall();
+        waitForRequestsToEnd(4);
+        EXPECT_EQ(trap.proxy.requestCount(), 0);
+        manager().removeHeartBeatTimer();
+        server.clearRequests();
+    }
 }
 
 // Without a Secret Service: the login still succeeds, reading is the keychain error, and the

@@ -368,6 +368,54 @@ TEST(DashManifest, ALongTimeShiftBufferKeepsItsLatestFragments) {
     }
 }
 
+TEST(DashManifest, TooManyFragmentsAreCountedAndRefusedBeforeAnyIsMade) {
+    // Year-long windows of one-second fragments, each representation at its own bound: refused
+    // by their count alone, which names how far the reading got (the fifth representation), not
+    // after making the 400,000 that fit.
+    const auto yearLong = [](const QString& segments, int sets, int representations) {
+        QString body;
+        for (int s = 0; s < sets; ++s) {
+            body +=
+                QStringLiteral(R"(<AdaptationSet id="%1" contentType="video">)").arg(s) + segments;
+            for (int r = 0; r < representations; ++r)
+                body += QStringLiteral(R"(<Representation id="v%1-%2"/>)").arg(s).arg(r);
+            body += QStringLiteral("</AdaptationSet>");
+        }
+        return mpd(QStringLiteral(R"(type="dynamic" availabilityStartTime="2025-01-01T00:00:00Z"
+                                      timeShiftBufferDepth="P1Y")"),
+                   body);
+    };
+    const QString numbered =
+        QStringLiteral(R"(<SegmentTemplate duration="1" media="$RepresentationID$/$Number$"/>)");
+    const QString timeline = QStringLiteral(
+        R"(<SegmentTemplate media="$Time$"><SegmentTimeline><S t="0" d="1" r="-1"/>
+           </SegmentTimeline></SegmentTemplate>)");
+    struct Case {
+        const char* what;
+        QByteArray xml;
+        const char* reached;
+    };
+    const Case cases[] = {
+        {"64 x 64 numbered", yearLong(numbered, 64, 64),
+         "500000 fragments up to representation v0-4"},
+        {"64 x 64 on a timeline", yearLong(timeline, 64, 64),
+         "500000 fragments up to representation v0-4"},
+        {"64 sets of one", yearLong(numbered, 64, 1), "500000 fragments up to representation v4-0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Error error;
+        EXPECT_FALSE(DashManifest::read(c.xml, kURL, kNewYear, &error).has_value());
+        EXPECT_EQ(error.code(), MediaPlayerErrorManifestInvalid);
+        EXPECT_TRUE(error.localizedDescription().contains(QLatin1String(c.reached)))
+            << error.localizedDescription().toStdString();
+    }
+    // Four of them are the most a manifest may hold.
+    const DashManifest largest = readOK(yearLong(numbered, 1, 4));
+    for (const DashManifest::Representation& rep : largest.adaptationSets[0].representations)
+        EXPECT_EQ(qint64(rep.fragments.size()), DashManifest::Limits().maxFragments);
+}
+
 TEST(DashManifest, DatesWithoutAZoneAreUTC) {
     const QByteArray oldZone = qgetenv("TZ");
     qputenv("TZ", "Asia/Tokyo");

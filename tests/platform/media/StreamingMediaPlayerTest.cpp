@@ -1,5 +1,6 @@
 #include "platform/media/MediaPlayerController.h"
 #include "platform/media/StreamingMediaPlayerController.h"
+#include "platform/net/NetworkActivityIndicatorManager.h"
 
 #include "tests/platform/media/Mp4Boxes.h"
 #include "tests/platform/media/NotificationLog.h"
@@ -10,12 +11,16 @@
 #include "tests/support/Wait.h"
 
 #include <QDateTime>
+#include <QSemaphore>
 #include <QThread>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 // The player's promises to what stands on it, against scripted manifests (nothing is decoded).
 
@@ -58,6 +63,35 @@ QByteArray liveManifest(double availabilityStart, int ads, const QString& attrib
 }
 
 using Mp4Boxes::box;
+
+// The shared workers down to one, and that one kept busy until released.
+class HeldWorkers {
+public:
+    HeldWorkers()
+        : m_threads(QThreadPool::globalInstance()->maxThreadCount()) {
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
+        QThreadPool::globalInstance()->start([gate = m_gate] { gate->acquire(); });
+    }
+    ~HeldWorkers() {
+        release();
+        QThreadPool::globalInstance()->setMaxThreadCount(m_threads);
+    }
+    void release() {
+        if (!std::exchange(m_released, true))
+            m_gate->release();
+    }
+
+private:
+    std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>();
+    int m_threads;
+    bool m_released = false;
+};
+
+// No manifest request runs and the next re-read is the one timer that waits.
+bool reReadArmed(const ManualTimeSource& time) {
+    return NetworkActivityIndicatorManager::sharedManager().activityCount() == 0 &&
+           time.scheduledCount() == 1;
+}
 
 std::shared_ptr<MediaPlayerController>
 openDescribed(FixtureServer& server, NotificationLog*& log,
@@ -135,6 +169,13 @@ TEST_F(StreamingMediaPlayer, AFaultPostsExactlyOneFinishWithItsError) {
     FixtureServer::Response cut = FixtureServer::Response::text(kEpisode);
     cut.cutBodyAfter = 100;
     server.on(QStringLiteral("/cut.mpd"), cut);
+    // Over the manifest's bound: said at once, or only found while reading.
+    FixtureServer::Response declared = FixtureServer::Response::text(kEpisode);
+    declared.declaredLength = DashManifest::Limits().maxBytes + 1;
+    server.on(QStringLiteral("/declared.mpd"), declared);
+    FixtureServer::Response streamed = FixtureServer::Response::text(kEpisode);
+    streamed.streamedBytes = DashManifest::Limits().maxBytes;
+    server.on(QStringLiteral("/streamed.mpd"), streamed);
     struct Case {
         QString url;
         QString domain;
@@ -149,6 +190,10 @@ TEST_F(StreamingMediaPlayer, AFaultPostsExactlyOneFinishWithItsError) {
          NSURLErrorNetworkConnectionLost},
         {QStringLiteral("http://127.0.0.1:9/refused.mpd"), NSURLErrorDomain,
          NSURLErrorCannotConnectToHost},
+        {server.baseURL() + QStringLiteral("/declared.mpd"), NSURLErrorDomain,
+         NSURLErrorDataLengthExceedsMaximum},
+        {server.baseURL() + QStringLiteral("/streamed.mpd"), NSURLErrorDomain,
+         NSURLErrorDataLengthExceedsMaximum},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url.toStdString());
@@ -440,8 +485,7 @@ TEST_F(StreamingMediaPlayer, LiveManifestIsReReadAndAGrownTextListIsTold) {
     // Re-read at the minimum update period, unchanged: nobody is told.
     const int before = server.requestCount();
     time.advance(2.0);
-    ASSERT_TRUE(
-        waitFor([&] { return server.requestCount() == before + 1 && time.scheduledCount() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return server.requestCount() == before + 1 && reReadArmed(time); }));
     EXPECT_EQ(streamLog.count(FragmentListChangedNotification), 0);
 
     ads = 2;
@@ -510,12 +554,10 @@ TEST_F(StreamingMediaPlayer, ALiveReReadThatFailsKeepsTheLastDescription) {
     const int before = server.requestCount();
     time.advance(2.0);
     // Each answer, good or bad, arms the next re-read.
-    ASSERT_TRUE(
-        waitFor([&] { return server.requestCount() == before + 1 && time.scheduledCount() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return server.requestCount() == before + 1 && reReadArmed(time); }));
     server.on(QStringLiteral("/live.mpd"), FixtureServer::Response::text("gone", 503));
     time.advance(2.0);
-    ASSERT_TRUE(
-        waitFor([&] { return server.requestCount() == before + 2 && time.scheduledCount() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return server.requestCount() == before + 2 && reReadArmed(time); }));
     // And it keeps trying.
     server.on(QStringLiteral("/live.mpd"),
               FixtureServer::Response::text(liveManifest(time.now() - 200, 2)));
@@ -530,4 +572,40 @@ TEST_F(StreamingMediaPlayer, ALiveReReadThatFailsKeepsTheLastDescription) {
     }));
     EXPECT_EQ(log->count(MPMoviePlayerPlaybackDidFinishNotification), 0);
     EXPECT_EQ(log->count(PlayerFailureNotification), 0);
+}
+
+TEST_F(StreamingMediaPlayer, ManifestsAreReadOffTheMainThread) {
+    // The largest live window the reader's limits let through takes longer than a frame to
+    // read; the main thread only takes the outcome. With the workers held, nothing is read.
+    HeldWorkers workers;
+    QString representations;
+    for (int i = 0; i < 4; ++i)
+        representations += QStringLiteral(R"(<Representation id="v%1"/>)").arg(i);
+    server.on(QStringLiteral("/large.mpd"),
+              FixtureServer::Response::text(
+                  QStringLiteral(
+                      R"(<MPD type="dynamic" availabilityStartTime="2025-01-01T00:00:00Z"
+                        timeShiftBufferDepth="P1Y"><Period><AdaptationSet id="0" contentType="video">
+                        <SegmentTemplate duration="1" media="$RepresentationID$/$Number$.m4s"/>%1
+                        </AdaptationSet></Period></MPD>)")
+                      .arg(representations)
+                      .toUtf8()));
+    auto player = MediaPlayerController::initWithContentURL(
+        QUrl(server.baseURL() + QStringLiteral("/large.mpd")));
+    NotificationLog notifications(player.get(), player.get());
+    EXPECT_TRUE(waitFor([&] {
+        return server.requestCount() == 1 &&
+               NetworkActivityIndicatorManager::sharedManager().activityCount() == 0;
+    }));
+    spinEventLoop(100);
+    EXPECT_EQ(notifications.count(PresentationInfoReadyNotification), 0);
+
+    workers.release();
+    EXPECT_TRUE(waitFor([&] { return notifications.count(PresentationInfoReadyNotification) == 1; },
+                        20000));
+    const auto& reps = player->presentationInfo()->streams().at(0)->representations();
+    ASSERT_EQ(reps.size(), 4u);
+    for (const auto& rep : reps)
+        EXPECT_EQ(rep->fragments()->size(), std::size_t(DashManifest::Limits().maxFragments));
+    EXPECT_EQ(notifications.offMainThread, 0);
 }

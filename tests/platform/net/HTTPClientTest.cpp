@@ -2,6 +2,7 @@
 #include "platform/net/NetworkActivityIndicatorManager.h"
 
 #include "tests/support/FixtureServer.h"
+#include "tests/support/ManualTimeSource.h"
 #include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -19,11 +20,10 @@ struct Outcome {
     Error error;
 };
 
-Outcome run(const HTTPClient& client, const QString& method, const QString& path,
-            const QVariantMap& parameters = {}) {
-    Outcome outcome;
+// Sends the request; the outcome fills in when it completes.
+void start(const URLRequest& request, Outcome& outcome) {
     HTTPClient::enqueueRequest(
-        client.requestWithMethod(method, path, parameters),
+        request,
         [&](const HTTPResponse& response, const QByteArray& body) {
             outcome.response = response;
             outcome.body = body;
@@ -33,8 +33,18 @@ Outcome run(const HTTPClient& client, const QString& method, const QString& path
             outcome.error = error;
             outcome.done = true;
         });
+}
+
+Outcome send(const URLRequest& request) {
+    Outcome outcome;
+    start(request, outcome);
     EXPECT_TRUE(waitFor([&] { return outcome.done; }, 10000));
     return outcome;
+}
+
+Outcome run(const HTTPClient& client, const QString& method, const QString& path,
+            const QVariantMap& parameters = {}) {
+    return send(client.requestWithMethod(method, path, parameters));
 }
 
 } // namespace
@@ -184,5 +194,101 @@ TEST(HTTPClient, AnEarlyFailureTiedToAContextThatDiesIsDropped) {
             context.reset();
         spinEventLoop(20);
         EXPECT_EQ(failures, contextDies ? 0 : 1) << contextDies;
+    }
+}
+
+TEST(HTTPClient, AnswersLongerThanTheRequestAcceptsFailUnread) {
+    using Response = FixtureServer::Response;
+    constexpr qint64 kDocument = URLRequest::kDocumentLengthLimit;
+    const auto declaring = [](qint64 length) {
+        Response response = Response::json("[1,2,3]");
+        response.declaredLength = length;
+        return response;
+    };
+    const auto streaming = [](qint64 length) {
+        Response response = Response::json({});
+        response.streamedBytes = length;
+        return response;
+    };
+    struct Case {
+        const char* what;
+        Response answer;
+        qint64 limit;      // 0: the default's
+        qint64 bodyLength; // -1: refused
+    };
+    const Case cases[] = {
+        {"a document declared one byte too long", declaring(kDocument + 1), 0, -1},
+        {"a document streamed past the bound without a length", streaming(2 * kDocument), 0, -1},
+        {"a document of exactly the bound", streaming(kDocument), 0, kDocument},
+        {"declared over a bound of the request's own", declaring(1001), 1000, -1},
+        {"streamed over a bound of the request's own", streaming(1001), 1000, -1},
+        {"streamed up to a bound of the request's own", streaming(1000), 1000, 1000},
+        {"an error page over the bound",
+         [] {
+             Response response = Response::text({}, 500);
+             response.streamedBytes = 1001;
+             return response;
+         }(),
+         1000, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FixtureServer server;
+        server.on("/big", c.answer);
+        const HTTPClient client(QUrl(server.baseURL()));
+        URLRequest request = client.requestWithMethod("GET", "big", {});
+        if (c.limit > 0)
+            request.maximumResponseLength = c.limit;
+        const Outcome outcome = send(request);
+        ASSERT_TRUE(outcome.done);
+        if (c.bodyLength >= 0) {
+            EXPECT_TRUE(outcome.error.isNull())
+                << outcome.error.localizedDescription().toStdString();
+            EXPECT_EQ(outcome.body.size(), c.bodyLength);
+            continue;
+        }
+        EXPECT_EQ(outcome.error.domain(), NSURLErrorDomain);
+        EXPECT_EQ(outcome.error.code(), NSURLErrorDataLengthExceedsMaximum);
+        EXPECT_TRUE(outcome.error.localizedDescription().contains(
+            QString::number(c.limit > 0 ? c.limit : kDocument)))
+            << outcome.error.localizedDescription().toStdString();
+        EXPECT_EQ(outcome.error.userInfo().value(NSURLErrorFailingURLErrorKey).toUrl(),
+                  request.url);
+        // The client stopped taking a long answer: the server could not write the whole of it.
+        if (c.answer.streamedBytes > kDocument)
+            EXPECT_LT(server.bodyBytesWritten(), c.answer.streamedBytes);
+    }
+}
+
+TEST(HTTPClient, AnAnswerDrippingInFailsAtTheWholeTransferDeadline) {
+    ManualTimeSource clock;
+    FixtureServer server;
+    FixtureServer::Response drip = FixtureServer::Response::json(QByteArray(2000, ' ') + "[]");
+    drip.dripIntervalMs = 10;
+    server.on("/drip", drip);
+    server.on("/quick", FixtureServer::Response::json("[]"));
+    const HTTPClient client(QUrl(server.baseURL()));
+
+    // A request that ends leaves nothing behind on the clock.
+    EXPECT_TRUE(run(client, "GET", "quick").response.has_value());
+    EXPECT_EQ(clock.scheduledCount(), 0);
+
+    for (const double timeout : {60.0, 2.0}) {
+        SCOPED_TRACE(timeout);
+        URLRequest request = client.requestWithMethod("GET", "drip", {});
+        request.timeoutInterval = timeout;
+        Outcome outcome;
+        start(request, outcome);
+        const qint64 before = server.bodyBytesWritten();
+        // Every byte restarts the idle time-out; the whole may take five times as long.
+        ASSERT_TRUE(waitFor([&] { return server.bodyBytesWritten() > before + 5; }));
+        clock.advance(timeout * 5 - 0.5);
+        spinEventLoop(30);
+        EXPECT_FALSE(outcome.done);
+        clock.advance(0.5);
+        ASSERT_TRUE(waitFor([&] { return outcome.done; }, 2000));
+        EXPECT_EQ(outcome.error.domain(), NSURLErrorDomain);
+        EXPECT_EQ(outcome.error.code(), NSURLErrorTimedOut);
+        EXPECT_EQ(clock.scheduledCount(), 0);
     }
 }

@@ -111,3 +111,28 @@ TEST_F(ImageLoading, TheDiskKeepsPicturesForAWeekAndNeverWhatMustNotBeStored) {
     load(muchLater, "/kept.png");
     EXPECT_EQ(server.requestsTo("/kept.png").size(), 2);
 }
+
+TEST_F(ImageLoading, APictureLongerThanItsBoundFailsAndIsNotKept) {
+    const QByteArray png = TestImages::png(Qt::red, {16, 9});
+    // A picture followed by more than the bound allows (decoders stop at the picture's end), and
+    // one that only says it is that long.
+    FixtureServer::Response streamed = picture(Qt::red);
+    streamed.streamedBytes = ImageLoader::kPictureLengthLimit + 1 - png.size();
+    server.on("/streamed.png", streamed);
+    FixtureServer::Response declared = picture(Qt::red);
+    declared.declaredLength = ImageLoader::kPictureLengthLimit + 1;
+    server.on("/declared.png", declared);
+    FixtureServer::Response within = picture(Qt::red);
+    within.streamedBytes = ImageLoader::kPictureLengthLimit - png.size();
+    server.on("/within.png", within);
+
+    for (const char* path : {"/streamed.png", "/declared.png"}) {
+        SCOPED_TRACE(path);
+        Error error;
+        EXPECT_TRUE(load(loader, path, &error).isNull());
+        EXPECT_EQ(error.domain(), NSURLErrorDomain);
+        EXPECT_EQ(error.code(), NSURLErrorDataLengthExceedsMaximum);
+        EXPECT_TRUE(loader.cachedImage(url(path)).isNull());
+    }
+    EXPECT_FALSE(load(loader, "/within.png").isNull());
+}

@@ -389,6 +389,50 @@ TEST(ObjectManager, ResponsesAndTheirErrors) {
     }
 }
 
+TEST(ObjectManager, AListKeepsAtMostThePageItAskedFor) {
+    // Far more records than asked for; what is not kept is still read, so bad text still fails.
+    const auto records = [](int count, const QByteArray& tail = {}) {
+        QByteArray body = "[";
+        for (int i = 0; i < count; ++i)
+            body += QByteArray(i ? "," : "") + R"({"title": "r)" + QByteArray::number(i) + "\"}";
+        return FixtureServer::Response::json(body + tail + "]");
+    };
+    constexpr int kFixed = int(ObjectManager::kDefaultMaximumObjects);
+    struct Case {
+        const char* what;
+        QVariantMap parameters;
+        FixtureServer::Response answer;
+        int kept; // -1: the answer is not JSON
+    };
+    const Case cases[] = {
+        {"a page of 25", {{"count", 25}}, records(1000), 25},
+        {"a count as text", {{"count", "3"}}, records(10), 3},
+        {"fewer than asked", {{"count", 25}}, records(7), 7},
+        {"no count", {}, records(kFixed + 5), kFixed},
+        {"a count of none", {{"count", 0}}, records(kFixed + 5), kFixed},
+        {"a count beyond any page", {{"count", qint64(1) << 40}}, records(kFixed + 5), kFixed},
+        {"bad text past the page", {{"count", 2}}, records(5, ", {"), -1},
+    };
+    FixtureServer server;
+    ObjectManager manager(QUrl(server.baseURL()));
+    manager.addResponseDescriptor(ResponseDescriptor::responseDescriptorWithMapping(
+        sampleMapping(), ResponseDescriptor::MethodAny, "list", QString(),
+        ResponseDescriptor::StatusCodes::successful()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.on("/list", c.answer);
+        const Outcome outcome = run(manager, "POST", "list", c.parameters);
+        if (c.kept < 0) {
+            EXPECT_EQ(outcome.error.code(), ObjectMappingErrorUnparsableBody);
+            continue;
+        }
+        ASSERT_FALSE(outcome.error) << outcome.error.localizedDescription().toStdString();
+        ASSERT_EQ(outcome.result.array.size(), c.kept);
+        EXPECT_EQ(std::dynamic_pointer_cast<Sample>(outcome.result.array.last())->name,
+                  QStringLiteral("r%1").arg(c.kept - 1));
+    }
+}
+
 TEST(ObjectManager, TransportFailuresPassUnchanged) {
     quint16 freePort = 0;
     {
