@@ -4,9 +4,9 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/Wait.h"
+#include "tests/support/WebViewTaps.h"
 
 #include <QImage>
-#include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -71,23 +71,6 @@ protected:
                 return block.begin().fragment().charFormat().foreground().color();
         }
         return {};
-    }
-
-    // Clicks the middle of the first link as the user would.
-    void tapFirstLink() {
-        QTextDocument* document = web.textBrowser()->document();
-        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-            for (auto it = block.begin(); !it.atEnd(); ++it) {
-                if (!it.fragment().charFormat().isAnchor())
-                    continue;
-                QTextCursor cursor(document);
-                cursor.setPosition(it.fragment().position() + it.fragment().length() / 2);
-                const QPoint point = web.textBrowser()->cursorRect(cursor).center();
-                QTest::mouseClick(web.textBrowser()->viewport(), Qt::LeftButton, {}, point);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no link on the page";
     }
 
     FixtureServer server;
@@ -187,7 +170,7 @@ TEST_F(WebViews, ATappedLinkGoesToTheDelegateResolvedAgainstTheBase) {
                             QUrl(address("/dir/page.html"))));
     recorder.log.clear();
     recorder.allowLinks = false;
-    tapFirstLink();
+    ASSERT_TRUE(tapFirstLink(web));
     spinEventLoop(30);
     EXPECT_EQ(recorder.log, QStringList{"link"}) << "a refused link loads nothing";
     EXPECT_EQ(recorder.linkURLs, QList<QUrl>{QUrl(address("/dir/next.html"))});
@@ -200,7 +183,7 @@ TEST_F(WebViews, AnAllowedLinkLoadsInTheViewAndAFailedOneIsReported) {
     ASSERT_TRUE(loadAndWait(
         QStringLiteral("<p><a href=\"%1/next.html\">next</a></p>").arg(server.baseURL())));
     recorder.log.clear();
-    tapFirstLink();
+    ASSERT_TRUE(tapFirstLink(web));
     ASSERT_TRUE(waitFor([this] { return recorder.ended(); }));
     EXPECT_EQ(recorder.log, (QStringList{"link", "start", "finish"}));
     EXPECT_EQ(shownText(), QStringLiteral("Next page"));
@@ -208,7 +191,7 @@ TEST_F(WebViews, AnAllowedLinkLoadsInTheViewAndAFailedOneIsReported) {
     ASSERT_TRUE(loadAndWait(
         QStringLiteral("<p><a href=\"%1/missing.html\">gone</a></p>").arg(server.baseURL())));
     recorder.log.clear();
-    tapFirstLink();
+    ASSERT_TRUE(tapFirstLink(web));
     ASSERT_TRUE(waitFor([this] { return recorder.ended(); }));
     EXPECT_EQ(recorder.log, (QStringList{"link", "start", "fail"}));
     EXPECT_EQ(recorder.error.userInfo().value(HTTPResponseStatusCodeKey).toInt(), 404);
