@@ -1,5 +1,7 @@
 #include "app/QVRStoryboard.h"
 
+#include "app/QVRPlaceholderAccountViewController.h"
+#include "app/QVRPlaceholderHomeViewController.h"
 #include "app/QVRPlaceholderViewController.h"
 #include "platform/foundation/LocalizedString.h"
 #include "platform/ui/Images.h"
@@ -59,11 +61,9 @@ void QVRStoryboard::registerScenes() {
         const char* title;
         bool localized;
     } placeholders[] = {
-        {"QVRHomeViewController", "home", true},
         {"QVRProgramListingViewController", "a_z", true},
         {"QVRLiveViewController", "live", true},
         {"QVRSettingsMenuViewController", "settings", true},
-        {"QVRSettingsViewController", "account", true},
         {"QVRSettingsHelpTableViewController", "help", true},
         {"QVRTermsConditionsViewController", "Terms and conditions", false},
         {"QVRDetailsViewController", "Details", false},
@@ -76,6 +76,13 @@ void QVRStoryboard::registerScenes() {
         registerScene(QString::fromLatin1(placeholder.scene),
                       [title](Storyboard&) { return new QVRPlaceholderViewController(title); });
     }
+
+    registerScene(QStringLiteral("QVRHomeViewController"), [](Storyboard&) {
+        return new QVRPlaceholderHomeViewController(LocalizedString(QStringLiteral("home")));
+    });
+    registerScene(QStringLiteral("QVRSettingsViewController"), [](Storyboard&) {
+        return new QVRPlaceholderAccountViewController(LocalizedString(QStringLiteral("account")));
+    });
 
     registerScene(QStringLiteral("QVRSplashScreenViewController"), [](Storyboard&) {
         auto* splash = new QVRSplashScreenViewController;

@@ -8,6 +8,7 @@
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -97,6 +98,9 @@ bool isAlertWindow(const QWidget* widget) {
 // buttons close.
 class AlertLayer : public QWidget {
 public:
+    // Escape answers as the cancel button would.
+    std::function<void()> escape;
+
     explicit AlertLayer(QWidget* host)
         : QWidget(host, host ? Qt::WindowFlags() : Qt::Dialog) {
         setProperty("qvrAlertView", true);
@@ -118,6 +122,15 @@ protected:
 
     void closeEvent(QCloseEvent* event) override { event->ignore(); }
 
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape && escape) {
+            event->accept();
+            escape();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != parentWidget())
             return false;
@@ -129,15 +142,17 @@ protected:
     }
 };
 
+// The application's dark look: a charcoal panel, white title, grey text, the accent on focus.
 const char* const panelStyle = R"(
-#alertPanel { background: #f2f2f2; border-radius: 10px; }
-#alertPanel QLabel { color: #111111; background: transparent; }
-#alertTitle { font-weight: bold; font-size: 16px; }
-#alertMessage { font-size: 13px; }
-#alertPanel QPushButton { color: #0a64d2; background: transparent; border: none;
-                          border-top: 1px solid #c8c8c8; padding: 10px; font-size: 15px; }
-#alertPanel QPushButton:focus { font-weight: bold; }
-#alertPanel QPushButton:pressed { background: #dcdcdc; }
+#alertPanel { background: #1F2224; border: 1px solid #3A3F43; border-radius: 10px; }
+#alertPanel QLabel { background: transparent; font-family: "Open Sans"; border: none; }
+#alertTitle { color: #FFFFFF; font-weight: 600; font-size: 17px; }
+#alertMessage { color: #CCCCCC; font-size: 14px; }
+#alertPanel QPushButton { color: #FFFFFF; background: transparent; border: none;
+                          border-top: 1px solid #3A3F43; padding: 11px; font-size: 15px;
+                          font-family: "Open Sans"; outline: none; }
+#alertPanel QPushButton:focus { color: #E90800; font-weight: 600; outline: none; }
+#alertPanel QPushButton:pressed { background: #2C3134; }
 )";
 
 QLabel* addLabel(QBoxLayout* layout, const QString& text, const char* name) {
@@ -282,6 +297,8 @@ void AlertView::buildView(QWidget* host) {
     const std::weak_ptr<AlertView> weak = weak_from_this();
     for (int index = 0; index < numberOfButtons(); ++index) {
         auto* button = new QPushButton(m_buttonTitles.at(index));
+        // Return and Enter tap the button that has the keyboard, as Space does.
+        button->setAutoDefault(true);
         QObject::connect(button, &QPushButton::clicked, button, [weak, index] {
             if (const std::shared_ptr<AlertView> alert = weak.lock())
                 alert->dismissWithClickedButtonIndex(index);
@@ -292,6 +309,12 @@ void AlertView::buildView(QWidget* host) {
     if (QAbstractButton* preferred =
             buttonAtIndex(m_cancelButtonIndex >= 0 ? m_cancelButtonIndex : 0))
         layer->setFocusProxy(preferred);
+    if (m_cancelButtonIndex >= 0) {
+        layer->escape = [weak, index = m_cancelButtonIndex] {
+            if (const std::shared_ptr<AlertView> alert = weak.lock())
+                alert->dismissWithClickedButtonIndex(index);
+        };
+    }
 
     auto* outer = new QVBoxLayout(layer);
     outer->addStretch();

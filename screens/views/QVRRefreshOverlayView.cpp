@@ -4,6 +4,7 @@
 #include "platform/foundation/LocalizedString.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/View.h"
+#include "screens/views/QVRSheet.h"
 
 #include <QVBoxLayout>
 
@@ -16,9 +17,7 @@ QVRRefreshOverlayView* QVRRefreshOverlayView::presentFrom(ViewController* presen
     if (!presenter)
         return nullptr;
     auto* overlay = new QVRRefreshOverlayView;
-    overlay->setModalPresentationStyle(ModalPresentationStyle::FormSheet);
-    overlay->setModalTransitionStyle(ModalTransitionStyle::CrossDissolve);
-    presenter->presentViewController(overlay, false);
+    QVRSheet::present(presenter, overlay);
     return overlay;
 }
 
@@ -55,11 +54,8 @@ void QVRRefreshOverlayView::viewDidLoad() {
 
 void QVRRefreshOverlayView::viewDidAppear(bool animated) {
     ViewController::viewDidAppear(animated);
+    QVRSheet::fitContainer(*this, overlaySize, containerCornerRadius);
     auto* overlay = static_cast<View*>(view());
-    if (QWidget* container = overlay->parentWidget()) {
-        container->resize(overlaySize);
-        View::setCornerRadius(container, containerCornerRadius);
-    }
     overlay->setCornerRadius(containerCornerRadius);
     m_backgroundView->setCornerRadius(backgroundCornerRadius);
     overlay->setClipsToBounds(false);

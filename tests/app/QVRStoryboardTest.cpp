@@ -1,7 +1,10 @@
 #include "app/QVRStoryboard.h"
 #include "app/QVRPlaceholderViewController.h"
 
+#include "core/account/QVRLoginManager.h"
+#include "core/config/QVRSettingsManager.h"
 #include "platform/foundation/LocalizedString.h"
+#include "platform/foundation/Timer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SplitViewController.h"
 #include "platform/ui/TabBar.h"
@@ -9,9 +12,14 @@
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/Window.h"
 
+#include "screens/login/QVRLoginView.h"
+#include "screens/splash/QVRSplashScreenViewController.h"
+#include "tests/support/FixtureServer.h"
 #include "tests/support/ManualTimeSource.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/TestSettings.h"
+#include "tests/support/Wait.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -25,6 +33,20 @@ namespace {
 class Shell : public ::testing::Test {
 protected:
     void SetUp() override {
+        QVRSettingsManager::resetForTesting();
+        QVRLoginManager::resetForTesting();
+        TestSettings::useServiceHost(service.baseURL());
+        service.on("/urls.json", FixtureServer::Response::json(R"({"registrationURL":
+            "http://signup.example/register"})"));
+        start();
+        // The splash covers the shell at start, until it has handed over.
+        ASSERT_TRUE(
+            waitFor([&] { return QVRSettingsManager::sharedInstance()->isConfigLoaded(); }));
+        clock.advance(1.0);
+        ASSERT_EQ(tabRoot(0)->presentedViewController(), nullptr);
+    }
+
+    void start() {
         window.setRootViewController(storyboard.instantiateInitialViewController());
         tabs = qobject_cast<TabBarController*>(window.rootViewController());
         window.show();
@@ -32,6 +54,9 @@ protected:
 
     void TearDown() override {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVRLoginManager::resetForTesting();
+        QVRSettingsManager::resetForTesting();
+        BuildSettings::setCurrent(TestSettings::defaults());
     }
 
     // The root screen of a tab (inside its navigation controller).
@@ -45,6 +70,7 @@ protected:
     }
 
     ManualTimeSource clock;
+    FixtureServer service;
     QVRStoryboard storyboard;
     Window window;
     TabBarController* tabs = nullptr;
@@ -153,4 +179,64 @@ TEST_F(Shell, AFormSheetOverTheShellInBothOrientations) {
     saveScreenshot(QStringLiteral("shell-form-sheet-portrait"));
     const QRect panel = sheet->view()->parentWidget()->geometry();
     EXPECT_EQ(panel.center().x(), window.presentationArea()->rect().center().x());
+}
+
+TEST_F(Shell, TheSplashCoversTheHomeScreenAtStartAndHandsOver) {
+    // Start again, with an answer late enough to look at the splash.
+    QVRSettingsManager::resetForTesting();
+    QVRLoginManager::resetForTesting();
+    FixtureServer::Response late = FixtureServer::Response::json("{}");
+    late.delayMs = 400;
+    service.on("/urls.json", late);
+    service.clearRequests();
+    for (const QSize size : {QSize(1024, 768), QSize(768, 1024)}) {
+        const QString orientation =
+            size.width() > size.height() ? QStringLiteral("landscape") : QStringLiteral("portrait");
+        SCOPED_TRACE(orientation.toStdString());
+        window.resize(size);
+        start();
+        auto* splash =
+            qobject_cast<QVRSplashScreenViewController*>(tabRoot(0)->presentedViewController());
+        ASSERT_NE(splash, nullptr);
+        EXPECT_TRUE(splash->isOnScreen());
+        EXPECT_FALSE(tabRoot(0)->isOnScreen()) << "covered";
+        EXPECT_EQ(splash->backgroundImage()->imageName(),
+                  QStringLiteral("Splash_7_") + orientation);
+        saveScreenshot(QStringLiteral("shell-splash-") + orientation);
+
+        ASSERT_TRUE(
+            waitFor([&] { return QVRSettingsManager::sharedInstance()->isConfigLoaded(); }));
+        EXPECT_TRUE(QVRLoginManager::sharedInstance()->heartBeatTimer()->isValid());
+        clock.advance(0.1);
+        EXPECT_EQ(tabRoot(0)->presentedViewController(), splash) << "fading out";
+        clock.advance(1.0);
+        EXPECT_EQ(tabRoot(0)->presentedViewController(), nullptr);
+        EXPECT_TRUE(tabRoot(0)->isOnScreen());
+        saveScreenshot(QStringLiteral("shell-after-splash-") + orientation);
+        QVRSettingsManager::resetForTesting();
+        QVRLoginManager::resetForTesting();
+    }
+    EXPECT_EQ(service.requestsTo("/urls.json").size(), 2) << "one fetch per start";
+}
+
+TEST_F(Shell, TheSettingsTabOpensTheLoginSheet) {
+    tabs->setSelectedIndex(3);
+    auto* split = qobject_cast<SplitViewController*>(tabs->selectedViewController());
+    auto* detail = qobject_cast<NavigationController*>(split->detailViewController());
+    ViewController* account = detail->topViewController();
+    auto* logIn = account->view()->findChild<QAbstractButton*>(QStringLiteral("loginButton"));
+    ASSERT_NE(logIn, nullptr);
+    EXPECT_EQ(logIn->accessibleName(), LocalizedString(QStringLiteral("login_button")));
+    saveScreenshot(QStringLiteral("shell-account-landscape"));
+    QTest::mouseClick(logIn, Qt::LeftButton);
+    auto* form = qobject_cast<QVRLoginView*>(account->presentedViewController());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->signUpLabel()->text(),
+              formatString(LocalizedString(QStringLiteral("signup_message %@")),
+                           {QStringLiteral("signup.example/register")}));
+    saveScreenshot(QStringLiteral("shell-login-landscape"));
+    window.resize(768, 1024);
+    saveScreenshot(QStringLiteral("shell-login-portrait"));
+    QTest::keyClick(window.focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(account->presentedViewController(), nullptr);
 }

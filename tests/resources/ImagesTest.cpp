@@ -65,8 +65,9 @@ const char* const screenImageNames[] = {
 };
 
 // Pictures of the scenes and nibs whose names are ours: the app's mark, the player's other
-// buttons and slider thumb, the live button, the play and refresh buttons, the login fields, the
-// carousel's and the slider cell's decorations, the switcher and the language lists' checkmark.
+// buttons and slider thumb, the live button, the play and refresh buttons, the login fields and
+// button, the carousel's and the slider cell's decorations, the switcher and the language lists'
+// checkmark.
 const char* const sceneImageNames[] = {
     "qvr",
     "qvr_logo",
@@ -82,6 +83,8 @@ const char* const sceneImageNames[] = {
     "btn_watch_live",
     "btn_watch_live_pressed",
     "bg_login_field",
+    "btn_login",
+    "btn_login_pressed",
     "decal_carousel_active",
     "decal_slider_selected",
     "btn_switcher",

@@ -137,6 +137,37 @@ TEST_F(AlertViewInWindow, TapsReportTheButtonIndexWillBeforeDid) {
     }
 }
 
+TEST_F(AlertViewInWindow, ReturnTapsTheFocusedButtonAndEscapeTheCancelOne) {
+    struct Case {
+        const char* cancel; // nullptr: no cancel button
+        QStringList others;
+        int focused;
+        Qt::Key key;
+        int answered; // -1: none
+    };
+    const Case cases[] = {
+        {"Cancel", {}, 0, Qt::Key_Return, 0},        {"Cancel", {"Retry"}, 1, Qt::Key_Enter, 1},
+        {"Cancel", {"Retry"}, 1, Qt::Key_Escape, 0}, {nullptr, {"Retry"}, 0, Qt::Key_Escape, -1},
+        {nullptr, {"Retry"}, 0, Qt::Key_Return, 0},
+    };
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.focused << " key " << c.key);
+        auto alert = AlertView::alertViewWithTitle(
+            "T", "M", c.cancel ? QString::fromLatin1(c.cancel) : QString(), c.others);
+        int answered = -1;
+        alert->setDidDismissHandler([&](AlertView&, int index) { answered = index; });
+        alert->show();
+        alert->buttonAtIndex(c.focused)->setFocus();
+        QTest::keyClick(alert->buttonAtIndex(c.focused), c.key);
+        EXPECT_EQ(answered, c.answered);
+        EXPECT_EQ(alert->isVisible(), c.answered < 0);
+        if (alert->isVisible())
+            alert->dismissWithClickedButtonIndex(0);
+    }
+}
+
 TEST_F(AlertViewInWindow, ShownAlertLivesUntilDismissed) {
     std::weak_ptr<AlertView> weak;
     int answers = 0;
