@@ -136,6 +136,8 @@ RoundedBackground* roundedBackgroundOf(const QWidget* widget) {
 void fillFromPalette(QWidget* widget, const QBrush& brush, bool fills) {
     QPalette palette = widget->palette();
     palette.setBrush(QPalette::Window, brush);
+    // Buttons and fields fill with a role of their own.
+    palette.setBrush(widget->backgroundRole(), brush);
     widget->setPalette(palette);
     if (RoundedBackground* rounded = roundedBackgroundOf(widget))
         rounded->setFilled(widget, fills);

@@ -11,6 +11,7 @@
 #include "platform/ui/Images.h"
 #include "screens/terms/HTMLParser.h"
 #include "screens/views/QVRBackgroundPattern.h"
+#include "screens/views/QVRPrimaryButton.h"
 
 #include <QStringDecoder>
 #include <QTextBrowser>
@@ -26,7 +27,7 @@ constexpr double pageWidthExtra = 240;
 constexpr double pageTop = 40;
 constexpr double pageBottomGap = 112;
 constexpr double buttonBottomGap = 40;
-constexpr QSize buttonSize{280, 44};
+constexpr double pageMargin = 24;
 
 // For pages that bring no styles of their own: the app's text on its dark ground.
 const QString pageStyle =
@@ -42,11 +43,14 @@ LayoutConstraintPtr pin(QWidget* item, Attribute attribute, QWidget* to, double 
     return LayoutConstraint::constraintWithItem(item, attribute, to, attribute, 1.0, constant);
 }
 
-Button* makeButton(QWidget* parent, const char* name) {
+Button* makeRefreshButton(QWidget* parent) {
     auto* button = new Button(parent);
-    button->setObjectName(QString::fromLatin1(name));
+    button->setObjectName(QStringLiteral("refreshButton"));
     button->setFont(UIFontQVR::fontWithName(QStringLiteral("MyriadPro-Semibold"), 16));
     button->setTitleColor(UIColorQVR::tabBarSelectedTextColor());
+    button->setImage(Images::imageNamed(QStringLiteral("btn_refresh")));
+    button->setImage(Images::imageNamed(QStringLiteral("btn_refresh_pressed")),
+                     ControlState::Highlighted);
     return button;
 }
 
@@ -82,12 +86,17 @@ void QVRTermsConditionsViewController::showTermsConditionsScreen(DismissBlock bl
 
 QWidget* QVRTermsConditionsViewController::loadView() {
     auto* screen = new View;
+    QPalette palette = screen->palette();
+    palette.setColor(QPalette::Highlight, UIColorQVR::QVRSignupLinkColor());
+    screen->setPalette(palette);
 
     auto* page = new WebView(screen);
     page->setObjectName(QStringLiteral("webView"));
     page->setAccessibleName(text("terms_title"));
     page->setDefaultStyleSheet(pageStyle);
     page->textBrowser()->setFont(UIFontQVR::systemFontOfSize(15));
+    // Room between a page's own background and its text.
+    page->textBrowser()->document()->setDocumentMargin(pageMargin);
     m_webView = page;
 
     auto* spinner = new ActivityIndicator(screen);
@@ -99,22 +108,13 @@ QWidget* QVRTermsConditionsViewController::loadView() {
     spinner->startAnimating();
     m_activityIndicator = spinner;
 
-    Button* accept = makeButton(screen, "acceptButton");
-    accept->setBackgroundImage(Images::imageNamed(QStringLiteral("btn_login")));
-    accept->setBackgroundImage(Images::imageNamed(QStringLiteral("btn_login_pressed")),
-                               ControlState::Highlighted);
-    // A white focus ring on the red button.
-    QPalette onRed = accept->palette();
-    onRed.setColor(QPalette::Highlight, UIColorQVR::tabBarSelectedTextColor());
-    accept->setPalette(onRed);
+    auto* accept = new QVRPrimaryButton(screen);
+    accept->setObjectName(QStringLiteral("acceptButton"));
     accept->hide();
     connect(accept, &Button::tapped, this, [this] { acceptButtonTapped(); });
     m_acceptButton = accept;
 
-    Button* refresh = makeButton(screen, "refreshButton");
-    refresh->setImage(Images::imageNamed(QStringLiteral("btn_refresh")));
-    refresh->setImage(Images::imageNamed(QStringLiteral("btn_refresh_pressed")),
-                      ControlState::Highlighted);
+    Button* refresh = makeRefreshButton(screen);
     refresh->hide();
     connect(refresh, &Button::tapped, this, [this] { reloadData(); });
     m_refreshButton = refresh;
@@ -142,8 +142,10 @@ void QVRTermsConditionsViewController::placeSubviews() {
         layout->addConstraints({
             pin(button, Attribute::CenterX, screen),
             pin(button, Attribute::Bottom, screen, -buttonBottomGap),
-            LayoutConstraint::constraintWithItem(button, Attribute::Width, buttonSize.width()),
-            LayoutConstraint::constraintWithItem(button, Attribute::Height, buttonSize.height()),
+            LayoutConstraint::constraintWithItem(button, Attribute::Width,
+                                                 QVRPrimaryButton::buttonSize.width()),
+            LayoutConstraint::constraintWithItem(button, Attribute::Height,
+                                                 QVRPrimaryButton::buttonSize.height()),
         });
     }
 }
