@@ -7,6 +7,7 @@
 #include "platform/foundation/LocalizedString.h"
 #include "platform/ui/AnchorLayout.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/SplitViewController.h"
 #include "screens/settings/QVRSettingsMenuCell.h"
 #include "screens/views/QVRBackgroundPattern.h"
@@ -208,6 +209,10 @@ void QVRSettingsMenuViewController::didSelectRowAtIndexPath(const IndexPath& ind
     } else if (indexPath.row == helpRow) {
         if (ViewController* top = detail ? detail->topViewController() : nullptr)
             top->performSegue(QStringLiteral("Help"), this);
+        // The rows are the way back: a back button beside them would leave "help" selected
+        // over the account screen, and a tap on it would then do nothing.
+        if (detail && detail->viewControllers().size() > 1)
+            detail->topViewController()->navigationItem()->setHidesBackButton(true);
     }
     m_lastSelected = indexPath;
 }

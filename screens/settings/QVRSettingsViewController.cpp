@@ -79,6 +79,7 @@ void QVRSettingsViewController::viewDidLoad() {
 
 void QVRSettingsViewController::viewWillAppear(bool animated) {
     QVRBaseViewController::viewWillAppear(animated);
+    m_buttonHadFocus = false;
     m_logInOutButton->setEnabled(true);
     if (QVRLoginManager::sharedInstance()->isUserLoggedIn())
         showLoggedInTexts();
@@ -106,6 +107,8 @@ void QVRSettingsViewController::showLoggedInTexts() {
 }
 
 void QVRSettingsViewController::btnLogInOutTapped() {
+    // Disabling hands the focus on; it comes back when the button does.
+    m_buttonHadFocus = m_logInOutButton->hasFocus();
     m_logInOutButton->setEnabled(false);
     if (QVRLoginManager::sharedInstance()->isUserLoggedIn()) {
         logOut();
@@ -132,17 +135,19 @@ void QVRSettingsViewController::logOut() {
                 return;
             screen->didDataLoadingFailWithError(Error());
             screen->showLoggedOutTexts();
-            screen->m_logInOutButton->setEnabled(true);
+            screen->enableButton();
         },
         [screen](const Error& error) {
             if (!screen)
                 return;
             screen->didDataLoadingFailWithError(error);
-            screen->m_logInOutButton->setEnabled(true);
+            screen->enableButton();
         });
 }
 
 void QVRSettingsViewController::presentLoginForm() {
+    // On again before the form shows, so the form hands the focus back to it when it goes.
+    enableButton();
     const QPointer<QVRSettingsViewController> screen = this;
     QVRLoginView::presentFrom(this, [screen] {
         if (!screen)
@@ -150,5 +155,11 @@ void QVRSettingsViewController::presentLoginForm() {
         screen->didDataLoadingFailWithError(Error());
         screen->showLoggedInTexts();
     });
+}
+
+void QVRSettingsViewController::enableButton() {
     m_logInOutButton->setEnabled(true);
+    if (m_buttonHadFocus && m_logInOutButton->isVisible())
+        m_logInOutButton->setFocus(Qt::OtherFocusReason);
+    m_buttonHadFocus = false;
 }

@@ -37,7 +37,9 @@ private:
     void showLoggedOutTexts();
     void logOut();
     void presentLoginForm();
+    void enableButton();
 
     QPointer<Button> m_logInOutButton;
     QPointer<Label> m_lblLogInOutState;
+    bool m_buttonHadFocus = false;
 };

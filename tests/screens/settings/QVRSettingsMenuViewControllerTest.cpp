@@ -3,6 +3,7 @@
 
 #include "core/ui/UIColorQVR.h"
 #include "platform/foundation/LocalizedString.h"
+#include "platform/ui/NavigationItem.h"
 #include "screens/views/QVRBackgroundPattern.h"
 
 #include "tests/screens/settings/SettingsTabFixture.h"
@@ -96,6 +97,7 @@ TEST_F(SettingsMenu, TapsSwitchTheDetailBetweenAccountAndHelp) {
             ViewController* help = detail->topViewController();
             EXPECT_EQ(help->objectName(), QStringLiteral("QVRSettingsHelpTableViewController"));
             EXPECT_EQ(help != lastHelp.data(), step.newHelpScreen);
+            EXPECT_TRUE(help->navigationItem()->hidesBackButton()) << "the rows are the way back";
             lastHelp = help;
         }
         ASSERT_TRUE(menu()->lastSelected().has_value());

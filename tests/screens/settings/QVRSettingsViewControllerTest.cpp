@@ -9,6 +9,7 @@
 #include "tests/support/Screenshot.h"
 #include "tests/support/Wait.h"
 
+#include <QApplication>
 #include <QTcpServer>
 #include <QTest>
 
@@ -81,9 +82,12 @@ TEST_F(AccountSettings, ALogoutShowsTheLoggedOutTextsAndKeepsTheName) {
     logIn(QStringLiteral("anna@example.com"));
     showTab();
     expectLoggedInTexts(QStringLiteral("anna@example.com"));
-    tapButton();
+    QApplication::setActiveWindow(&window);
+    button()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button(), Qt::Key_Return);
     EXPECT_FALSE(button()->isEnabled()) << "until the service answers";
     ASSERT_TRUE(waitFor([&] { return button()->isEnabled(); }));
+    EXPECT_TRUE(button()->hasFocus()) << "the keyboard stays where it was";
     expectLoggedOutTexts();
     EXPECT_FALSE(statusShown());
     EXPECT_FALSE(QVRLoginManager::sharedInstance()->isUserLoggedIn());

@@ -14,6 +14,7 @@
 #include "tests/support/Wait.h"
 #include "tests/support/WebViewTaps.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTest>
@@ -450,6 +451,21 @@ TEST_F(TermsScreen, AcceptingStoresTheKeyBeforeTheDismissalAndRunsTheBlockOnceAf
     EXPECT_EQ(dismissBlockRuns, 1) << "a second tap runs nothing";
     EXPECT_TRUE(goneAtBlock) << "the block runs once the screen has gone";
     EXPECT_TRUE(notes.keyAtDismissal.toBool()) << "stored before the dismissal began";
+}
+
+TEST_F(TermsScreen, TheKeyboardReachesTheAcceptButtonFromThePage) {
+    server.on("/terms", Response::text(termsPage(server.baseURL())));
+    Terms* screen = present();
+    ASSERT_TRUE(waitUntilSettled());
+    QApplication::setActiveWindow(&window);
+    EXPECT_EQ(screen->webView()->accessibleName(), LocalizedString(QStringLiteral("terms_title")));
+    EXPECT_EQ(screen->acceptButton()->accessibleName(), LocalizedString(QStringLiteral("accept")));
+    screen->webView()->setFocus(Qt::TabFocusReason);
+    for (int presses = 0; presses < 6 && !screen->acceptButton()->hasFocus(); ++presses)
+        QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(screen->acceptButton()->hasFocus());
+    QTest::keyClick(screen->acceptButton(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return dismissBlockRuns == 1; }));
 }
 
 TEST_F(TermsScreen, ScreenshotsShownAndFailedInBothOrientations) {
