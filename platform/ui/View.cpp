@@ -154,6 +154,14 @@ void View::setBackgroundColor(QWidget* widget, const QColor& color) {
         fillFromPalette(widget, color, color.isValid() && color.alpha() > 0);
 }
 
+void View::setTintColor(QWidget* widget, const QColor& color) {
+    if (!widget)
+        return;
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Highlight, color);
+    widget->setPalette(palette);
+}
+
 void View::setCornerRadius(QWidget* widget, qreal radius) {
     if (auto* view = qobject_cast<View*>(widget)) {
         view->setCornerRadius(radius);

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/MainThread.h"
 
+#include <QHash>
 #include <QImage>
 #include <QScroller>
 #include <QStringDecoder>
@@ -152,15 +153,11 @@ WebView::~WebView() {
 }
 
 WebViewDelegate* WebView::delegate() const {
-    if (m_delegateIsObject && !m_delegateObject)
-        return nullptr;
-    return m_delegate;
+    return m_delegate.get();
 }
 
 void WebView::setDelegate(WebViewDelegate* delegate) {
-    m_delegate = delegate;
-    m_delegateObject = dynamic_cast<QObject*>(delegate);
-    m_delegateIsObject = !m_delegateObject.isNull();
+    m_delegate.set(delegate);
 }
 
 void WebView::setDefaultStyleSheet(const QString& css) {

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "platform/net/HTTPClient.h"
+#include "platform/ui/WeakDelegate.h"
 #include "platform/ui/WebViewDelegate.h"
 
-#include <QHash>
 #include <QList>
-#include <QPointer>
 #include <QUrl>
-#include <QVariant>
 #include <QWidget>
 
 #include <functional>
@@ -66,9 +64,7 @@ private:
     bool isCurrent(quint64 generation) const { return m_loading && generation == m_generation; }
 
     QTextBrowser* m_browser;
-    WebViewDelegate* m_delegate = nullptr;
-    QPointer<QObject> m_delegateObject;
-    bool m_delegateIsObject = false;
+    WeakDelegate<WebViewDelegate> m_delegate;
     QString m_defaultStyleSheet;
     QUrl m_baseURL;
     bool m_loading = false;

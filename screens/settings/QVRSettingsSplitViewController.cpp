@@ -20,9 +20,7 @@ void QVRSettingsSplitViewController::viewDidLoad() {
     SplitViewController::viewDidLoad();
     QWidget* container = view();
     // Focus rings in the accent, over both columns.
-    QPalette palette = container->palette();
-    palette.setColor(QPalette::Highlight, UIColorQVR::QVRSignupLinkColor());
-    container->setPalette(palette);
+    View::setTintColor(container, UIColorQVR::QVRSignupLinkColor());
 
     auto* gradient = new ImageView(container);
     gradient->setObjectName(QStringLiteral("gradientImageView"));

@@ -86,9 +86,7 @@ void QVRTermsConditionsViewController::showTermsConditionsScreen(DismissBlock bl
 
 QWidget* QVRTermsConditionsViewController::loadView() {
     auto* screen = new View;
-    QPalette palette = screen->palette();
-    palette.setColor(QPalette::Highlight, UIColorQVR::QVRSignupLinkColor());
-    screen->setPalette(palette);
+    View::setTintColor(screen, UIColorQVR::QVRSignupLinkColor());
 
     auto* page = new WebView(screen);
     page->setObjectName(QStringLiteral("webView"));

@@ -3,6 +3,7 @@
 #include "core/ui/UIColorQVR.h"
 #include "core/ui/UIFontQVR.h"
 #include "platform/ui/Images.h"
+#include "platform/ui/View.h"
 
 QVRPrimaryButton::QVRPrimaryButton(QWidget* parent)
     : Button(parent) {
@@ -11,7 +12,6 @@ QVRPrimaryButton::QVRPrimaryButton(QWidget* parent)
     setBackgroundImage(Images::imageNamed(QStringLiteral("btn_login")));
     setBackgroundImage(Images::imageNamed(QStringLiteral("btn_login_pressed")),
                        ControlState::Highlighted);
-    QPalette onRed = palette();
-    onRed.setColor(QPalette::Highlight, UIColorQVR::tabBarSelectedTextColor());
-    setPalette(onRed);
+    // A white focus ring on the red.
+    View::setTintColor(this, UIColorQVR::tabBarSelectedTextColor());
 }
