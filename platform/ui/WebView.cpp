@@ -105,8 +105,11 @@ struct WebView::Page {
     }
 
     static bool isStyleSheetLink(xmlNode* node) {
-        const QStringList kinds = attribute(node, "rel").split(u' ', Qt::SkipEmptyParts);
-        return kinds.contains(QStringLiteral("stylesheet"), Qt::CaseInsensitive);
+        // A list of words between any white space; an alternate stylesheet is not applied.
+        const QStringList kinds =
+            attribute(node, "rel").simplified().split(u' ', Qt::SkipEmptyParts);
+        return kinds.contains(QStringLiteral("stylesheet"), Qt::CaseInsensitive) &&
+               !kinds.contains(QStringLiteral("alternate"), Qt::CaseInsensitive);
     }
 
     void addAddress(QList<QUrl>& list, const QString& address) {

@@ -107,6 +107,7 @@ TEST_F(WebViews, StylesheetsAndPicturesOfWebAddressesComeThroughTheClient) {
     server.on("/pic.png", Response::text(TestImages::png(Qt::blue, {4, 3})));
     const QString page = QStringLiteral(R"(
         <link rel="Stylesheet" href="%1/style.css"><link rel="icon" href="%1/icon.png">
+        <link rel="alternate&#9;stylesheet" href="%1/other.css">
         <p class="lead">Red</p><p><img src="%1/pic.png"><img src="pic.png">
         <img src="file:///etc/hostname"><img src="qrc:/images/qvr.svg"></p>)")
                              .arg(server.baseURL());
@@ -116,7 +117,8 @@ TEST_F(WebViews, StylesheetsAndPicturesOfWebAddressesComeThroughTheClient) {
     for (const FixtureServer::Request& request : server.requests())
         fetched << request.path;
     EXPECT_EQ(fetched, (QStringList{"/style.css", "/pic.png"}))
-        << "only absolute web addresses; no icon, no relative address without a base URL";
+        << "only absolute web addresses; no icon, no alternate stylesheet, no relative address "
+           "without a base URL";
     EXPECT_EQ(colorOfText("Red"), QColor(Qt::red));
 
     QTextDocument* document = web.textBrowser()->document();
