@@ -66,7 +66,7 @@ SplitViewControllerDelegate* SplitViewController::delegate() const {
 }
 
 void SplitViewController::setDelegate(SplitViewControllerDelegate* delegate) {
-    m_delegate.set(delegate);
+    m_delegate = delegate;
     layoutViews();
 }
 

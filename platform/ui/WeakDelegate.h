@@ -3,19 +3,25 @@
 #include <QObject>
 #include <QPointer>
 
-// A delegate as views and containers hold it: weakly when it is a QObject, so a destroyed one
-// reads as none instead of dangling; as given otherwise.
-template <typename Delegate> class WeakDelegate {
+// A view's data source or delegate, held weakly: one that is a QObject (a screen) is never
+// called once it is destroyed; any other object must outlive the view.
+template <typename Protocol> class WeakDelegate {
 public:
-    Delegate* get() const { return m_isObject && !m_object ? nullptr : m_delegate; }
-    void set(Delegate* delegate) {
-        m_delegate = delegate;
-        m_object = dynamic_cast<QObject*>(delegate);
-        m_isObject = !m_object.isNull();
+    WeakDelegate() = default;
+
+    WeakDelegate& operator=(Protocol* pointer) {
+        m_pointer = pointer;
+        m_object = dynamic_cast<QObject*>(pointer);
+        m_guarded = m_object != nullptr;
+        return *this;
     }
 
+    Protocol* get() const { return m_guarded && !m_object ? nullptr : m_pointer; }
+    Protocol* operator->() const { return get(); }
+    explicit operator bool() const { return get() != nullptr; }
+
 private:
-    Delegate* m_delegate = nullptr;
+    Protocol* m_pointer = nullptr;
     QPointer<QObject> m_object;
-    bool m_isObject = false;
+    bool m_guarded = false;
 };

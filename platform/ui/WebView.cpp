@@ -160,7 +160,7 @@ WebViewDelegate* WebView::delegate() const {
 }
 
 void WebView::setDelegate(WebViewDelegate* delegate) {
-    m_delegate.set(delegate);
+    m_delegate = delegate;
 }
 
 void WebView::setDefaultStyleSheet(const QString& css) {
