@@ -2,8 +2,9 @@
 
 #include "app/QVRPlaceholderViewController.h"
 
-// The home scene until its screen is built: it covers itself with the splash at start, as the
-// home screen will once the terms are accepted, and lets it go when the splash hands over.
+// The home scene until its screen is built: at start it covers itself with the terms screen
+// until they are accepted once, then with the splash, as the home screen will, and lets the
+// splash go when it hands over.
 class QVRPlaceholderHomeViewController : public QVRPlaceholderViewController {
     Q_OBJECT
 public:

@@ -1,6 +1,5 @@
 #include "app/QVRStoryboard.h"
 
-#include "app/QVRPlaceholderAccountViewController.h"
 #include "app/QVRPlaceholderHomeViewController.h"
 #include "app/QVRPlaceholderViewController.h"
 #include "core/model/QVRChannel.h"
@@ -12,19 +11,20 @@
 #include "platform/ui/SplitViewController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TabBarItem.h"
-#include "screens/splash/QVRSplashScreenViewController.h"
-#include "screens/views/QVRNoAnimationSegue.h"
 #include "playback/QVRPlayerManager.h"
 #include "playback/QVRPlayerViewController.h"
+#include "screens/settings/QVRSettingsMenuViewController.h"
+#include "screens/settings/QVRSettingsSplitViewController.h"
+#include "screens/settings/QVRSettingsViewController.h"
+#include "screens/splash/QVRSplashScreenViewController.h"
+#include "screens/terms/QVRTermsConditionsViewController.h"
+#include "screens/views/QVRNoAnimationSegue.h"
 
 #include <QPixmap>
 
 const QString QVRStoryboard::rootScene = QStringLiteral("QVRTabBarController");
 
 namespace {
-
-// The settings column of the split view is this wide (points).
-constexpr double settingsMenuWidth = 200;
 
 QPixmap image(const QString& name) {
     return Images::imageNamed(name);
@@ -77,9 +77,7 @@ void QVRStoryboard::registerScenes() {
         bool localized;
     } placeholders[] = {
         {"QVRProgramListingViewController", "a_z", true},
-        {"QVRSettingsMenuViewController", "settings", true},
         {"QVRSettingsHelpTableViewController", "help", true},
-        {"QVRTermsConditionsViewController", "Terms and conditions", false},
         {"QVRDetailsViewController", "Details", false},
     };
     for (const auto& placeholder : placeholders) {
@@ -114,9 +112,6 @@ void QVRStoryboard::registerScenes() {
         });
         return live;
     });
-    registerScene(QStringLiteral("QVRSettingsViewController"), [](Storyboard&) {
-        return new QVRPlaceholderAccountViewController(LocalizedString(QStringLiteral("account")));
-    });
 
     registerScene(QStringLiteral("QVRSplashScreenViewController"), [](Storyboard&) {
         auto* splash = new QVRSplashScreenViewController;
@@ -125,14 +120,21 @@ void QVRStoryboard::registerScenes() {
         return splash;
     });
 
+    registerScene(QStringLiteral("QVRTermsConditionsViewController"),
+                  [](Storyboard&) { return new QVRTermsConditionsViewController; });
+    registerScene(QStringLiteral("QVRSettingsMenuViewController"),
+                  [](Storyboard&) { return new QVRSettingsMenuViewController; });
+    registerScene(QStringLiteral("QVRSettingsViewController"),
+                  [](Storyboard&) { return new QVRSettingsViewController; });
+
     registerScene(QStringLiteral("QVRSettingsSplitViewController"), [](Storyboard& board) {
-        auto* split = new SplitViewController;
+        auto* split = new QVRSettingsSplitViewController;
         auto* detail = new NavigationController(
             board.instantiateViewController(QStringLiteral("QVRSettingsViewController")));
         split->setViewControllers(
             {board.instantiateViewController(QStringLiteral("QVRSettingsMenuViewController")),
              detail});
-        split->setMasterColumnWidth(settingsMenuWidth);
+        split->setMasterColumnWidth(QVRSettingsMenuViewController::masterColumnWidth);
         return split;
     });
 

@@ -8,7 +8,9 @@
 #include "platform/ui/Window.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QMetaType>
+#include <QUrl>
 
 #include <cstdio>
 #include <memory>
@@ -36,12 +38,31 @@ void Application::setMainStoryboard(StoryboardFactory factory) {
     mainStoryboardFactory() = std::move(factory);
 }
 
+bool Application::canOpenURL(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.isRelative())
+        return false;
+    if (scheme == QLatin1String("mailto"))
+        return !url.path().isEmpty();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
+
+bool Application::openURL(const QUrl& url) {
+    return canOpenURL(url) && QDesktopServices::openUrl(url);
+}
+
+QString Application::shortVersionString() {
+    return QStringLiteral(QVR_VERSION);
+}
+
 int Application::main(int argc, char* argv[], const QString& principalClassName,
                       const QString& delegateClassName) {
     Q_UNUSED(principalClassName);
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qvr"));
     QApplication::setOrganizationName(QStringLiteral("qvr"));
+    QApplication::setApplicationVersion(shortVersionString());
     initResources();
 
     const QString settingsFile = BuildSettings::locate(QApplication::arguments());

@@ -14,6 +14,7 @@ inline const QString UIApplicationWillEnterForegroundNotification =
 class ApplicationDelegate;
 class QApplication;
 class QObject;
+class QUrl;
 class Storyboard;
 class Window;
 
@@ -33,6 +34,15 @@ public:
     // the window's root once the delegate has finished launching, and the window then shows.
     using StoryboardFactory = std::function<Storyboard*()>;
     static void setMainStoryboard(StoryboardFactory factory);
+
+    // Hands a web or mail address to the desktop (its browser or mail program); any other
+    // scheme, and an empty address, opens nothing, since a page or a configuration could
+    // otherwise start whatever program handles it. Answers whether it was handed over.
+    static bool openURL(const QUrl& url);
+    static bool canOpenURL(const QUrl& url);
+
+    // The version of the build ("1.0.0"), also the application's version.
+    static QString shortVersionString();
 
     ApplicationDelegate* delegate() const { return m_delegate; }
     Window* window() const { return m_window; }

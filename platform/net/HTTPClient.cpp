@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 struct HTTPOperation::State {
@@ -229,7 +230,32 @@ void watch(QNetworkReply* reply, const URLRequest& request,
 }
 
 void send(const OperationState& state, const URLRequest& request, HTTPClient::Success success,
-          HTTPClient::Failure failure) {
+          HTTPClient::Failure failure, HTTPClient::ChallengeHandler challengeHandler,
+          int authenticationFailures);
+
+// The request once more with the credential the handler gave, if it gave one the client can send.
+std::optional<URLRequest> answeredChallenge(const URLRequest& request, const HTTPResponse& response,
+                                            const HTTPClient::ChallengeHandler& handler,
+                                            int failures) {
+    if (response.statusCode != 401 || !handler ||
+        failures >= HTTPClient::maximumAuthenticationAttempts)
+        return std::nullopt;
+    URLAuthenticationChallenge challenge =
+        URLAuthenticationChallenge::fromResponse(response.url, response.headers, failures);
+    handler(challenge);
+    if (!challenge.hasCredential() || challenge.protectionSpace().authenticationMethod !=
+                                          URLProtectionSpace::BasicAuthenticationMethod)
+        return std::nullopt;
+    URLRequest again = request;
+    again.url = response.url;
+    again.setValue("Authorization",
+                   "Basic " + (challenge.user() + u':' + challenge.password()).toUtf8().toBase64());
+    return again;
+}
+
+void send(const OperationState& state, const URLRequest& request, HTTPClient::Success success,
+          HTTPClient::Failure failure, HTTPClient::ChallengeHandler challengeHandler,
+          int authenticationFailures) {
     if (state->cancelled)
         return;
     if (!request.url.isValid() || request.url.scheme().isEmpty() || request.url.host().isEmpty()) {
@@ -267,7 +293,9 @@ void send(const OperationState& state, const URLRequest& request, HTTPClient::Su
 
     QObject::connect(
         reply, &QNetworkReply::finished, reply,
-        [reply, state, transfer, success = std::move(success), failure = std::move(failure)] {
+        [reply, state, transfer, request, authenticationFailures,
+         challengeHandler = std::move(challengeHandler), success = std::move(success),
+         failure = std::move(failure)] {
             reply->deleteLater();
             transfer->deadline->invalidate();
             NetworkActivityIndicatorManager::sharedManager().decrementActivityCount();
@@ -301,6 +329,11 @@ void send(const OperationState& state, const URLRequest& request, HTTPClient::Su
                 return;
             }
             const QByteArray body = std::exchange(transfer->body, QByteArray());
+            if (const std::optional<URLRequest> again = answeredChallenge(
+                    request, response, challengeHandler, authenticationFailures)) {
+                send(state, *again, success, failure, challengeHandler, authenticationFailures + 1);
+                return;
+            }
             if (response.statusCode < 200 || response.statusCode > 299) {
                 if (failure)
                     failure(statusError(response, body));
@@ -397,31 +430,39 @@ URLRequest HTTPClient::requestWithMethod(const QString& method, const QString& p
 }
 
 HTTPOperation HTTPClient::enqueueRequest(const URLRequest& request, const QObject* context,
-                                         Success success, Failure failure) {
+                                         Success success, Failure failure,
+                                         ChallengeHandler challengeHandler) {
     if (!context)
-        return enqueueRequest(request, std::move(success), std::move(failure));
+        return enqueueRequest(request, std::move(success), std::move(failure),
+                              std::move(challengeHandler));
     Success tiedSuccess;
     if (success)
         tiedSuccess = tiedToContext(context, std::move(success));
     Failure tiedFailure;
     if (failure)
         tiedFailure = tiedToContext(context, std::move(failure));
-    return enqueueRequest(request, std::move(tiedSuccess), std::move(tiedFailure));
+    ChallengeHandler tiedHandler;
+    if (challengeHandler)
+        tiedHandler = tiedToContext(context, std::move(challengeHandler));
+    return enqueueRequest(request, std::move(tiedSuccess), std::move(tiedFailure),
+                          std::move(tiedHandler));
 }
 
 HTTPOperation HTTPClient::enqueueRequest(const URLRequest& request, Success success,
-                                         Failure failure) {
+                                         Failure failure, ChallengeHandler challengeHandler) {
     HTTPOperation operation;
     operation.m_state = std::make_shared<HTTPOperation::State>();
     const OperationState state = operation.m_state;
     if (!MainThread::isCurrent()) {
         MainThread::post(nullptr, [state, request, success = std::move(success),
-                                   failure = std::move(failure)]() mutable {
-            send(state, request, std::move(success), std::move(failure));
+                                   failure = std::move(failure),
+                                   challengeHandler = std::move(challengeHandler)]() mutable {
+            send(state, request, std::move(success), std::move(failure),
+                 std::move(challengeHandler), 0);
         });
         return operation;
     }
-    send(state, request, std::move(success), std::move(failure));
+    send(state, request, std::move(success), std::move(failure), std::move(challengeHandler), 0);
     return operation;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Error.h"
+#include "platform/net/URLAuthenticationChallenge.h"
 #include "platform/net/URLRequest.h"
 
 #include <QUrl>
@@ -33,6 +34,12 @@ class HTTPClient {
 public:
     using Success = std::function<void(const HTTPResponse& response, const QByteArray& body)>;
     using Failure = std::function<void(const Error& error)>;
+    // Hears a 401 with its challenge. A credential given for a Basic challenge sends the request
+    // once more, to the address that asked, with that credential; the next 401 counts one
+    // failure more. Unanswered, of another method, or after maximumAuthenticationAttempts, the
+    // 401 is the request's failure.
+    using ChallengeHandler = std::function<void(URLAuthenticationChallenge& challenge)>;
+    static constexpr int maximumAuthenticationAttempts = 3;
 
     explicit HTTPClient(const QUrl& baseURL);
     virtual ~HTTPClient();
@@ -53,9 +60,10 @@ public:
     // (transport, time-out, a body over the request's bound, a refused redirect) or an
     // HTTPClientErrorDomain error whose user info holds the status.
     static HTTPOperation enqueueRequest(const URLRequest& request, const QObject* context,
-                                        Success success, Failure failure);
-    static HTTPOperation enqueueRequest(const URLRequest& request, Success success,
-                                        Failure failure);
+                                        Success success, Failure failure,
+                                        ChallengeHandler challengeHandler = {});
+    static HTTPOperation enqueueRequest(const URLRequest& request, Success success, Failure failure,
+                                        ChallengeHandler challengeHandler = {});
 
     void getPath(const QString& path, const QVariantMap& parameters, const QObject* context,
                  Success success, Failure failure) const;

@@ -62,15 +62,11 @@ void SplitViewController::setMasterColumnWidth(double width) {
 }
 
 SplitViewControllerDelegate* SplitViewController::delegate() const {
-    if (m_delegateIsObject && !m_delegateObject)
-        return nullptr;
-    return m_delegate;
+    return m_delegate.get();
 }
 
 void SplitViewController::setDelegate(SplitViewControllerDelegate* delegate) {
     m_delegate = delegate;
-    m_delegateObject = dynamic_cast<QObject*>(delegate);
-    m_delegateIsObject = !m_delegateObject.isNull();
     layoutViews();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/ViewController.h"
+#include "platform/ui/WeakDelegate.h"
 
 #include <QPointer>
 
@@ -43,8 +44,6 @@ private:
     QPointer<ViewController> m_master;
     QPointer<ViewController> m_detail;
     double m_masterColumnWidth = defaultMasterColumnWidth;
-    SplitViewControllerDelegate* m_delegate = nullptr;
-    QPointer<QObject> m_delegateObject;
-    bool m_delegateIsObject = false;
+    WeakDelegate<SplitViewControllerDelegate> m_delegate;
     bool m_masterHidden = false;
 };

@@ -136,6 +136,8 @@ RoundedBackground* roundedBackgroundOf(const QWidget* widget) {
 void fillFromPalette(QWidget* widget, const QBrush& brush, bool fills) {
     QPalette palette = widget->palette();
     palette.setBrush(QPalette::Window, brush);
+    // Buttons and fields fill with a role of their own.
+    palette.setBrush(widget->backgroundRole(), brush);
     widget->setPalette(palette);
     if (RoundedBackground* rounded = roundedBackgroundOf(widget))
         rounded->setFilled(widget, fills);
@@ -150,6 +152,14 @@ void View::setBackgroundColor(QWidget* widget, const QColor& color) {
         view->setBackgroundColor(color);
     else if (widget)
         fillFromPalette(widget, color, color.isValid() && color.alpha() > 0);
+}
+
+void View::setTintColor(QWidget* widget, const QColor& color) {
+    if (!widget)
+        return;
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Highlight, color);
+    widget->setPalette(palette);
 }
 
 void View::setCornerRadius(QWidget* widget, qreal radius) {

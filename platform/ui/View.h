@@ -42,6 +42,8 @@ public:
     // A View rounds its own background; another widget paints its palette's window brush as a
     // rounded rectangle instead of filling its rectangle. 0 gives the plain fill back.
     static void setCornerRadius(QWidget* widget, qreal radius);
+    // The colour of focus rings and highlights in the widget and the children that set none.
+    static void setTintColor(QWidget* widget, const QColor& color);
     static qreal cornerRadius(const QWidget* widget);
 
 protected:

@@ -3,13 +3,18 @@
 #include "core/config/QVRSettingsManager.h"
 #include "core/errors/QVRErrorHandler.h"
 #include "platform/foundation/LocalizedString.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/net/HTTPCookieStorage.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SplitViewController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 #include "screens/login/QVRLoginView.h"
+#include "screens/settings/QVRSettingsMenuViewController.h"
+#include "screens/splash/QVRSplashScreenViewController.h"
+#include "screens/terms/QVRTermsConditionsViewController.h"
 #include "tools/demo-service/DemoService.h"
 
 #include "tests/support/ManualTimeSource.h"
@@ -22,6 +27,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
+#include <QTextBrowser>
 
 #include <gtest/gtest.h>
 
@@ -42,17 +48,26 @@ protected:
         QVRLoginManager::resetForTesting();
         QVRErrorHandler::resetForTesting();
         HTTPCookieStorage::sharedStorage().deleteAllCookies();
+        // A start after the first, unless a case starts afresh.
+        UserDefaults::standardUserDefaults().setObject(
+            true, QVRTermsConditionsViewController::acceptedTermsKey);
 
-        window.setRootViewController(storyboard.instantiateInitialViewController());
-        tabs = qobject_cast<TabBarController*>(window.rootViewController());
+        start();
         window.show();
         QApplication::setActiveWindow(&window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         AlertView::setHostWindow(&window);
     }
 
+    void start() {
+        window.setRootViewController(storyboard.instantiateInitialViewController());
+        tabs = qobject_cast<TabBarController*>(window.rootViewController());
+    }
+
     void TearDown() override {
         AlertView::setHostWindow(nullptr);
+        UserDefaults::standardUserDefaults().removeObjectForKey(
+            QVRTermsConditionsViewController::acceptedTermsKey);
         QVRLoginManager::resetForTesting();
         QVRErrorHandler::resetForTesting();
         QVRSettingsManager::resetForTesting();
@@ -105,7 +120,7 @@ TEST_F(DemoShell, TheSplashHandsOverAndADemoUserLogsInAfterAWrongPassword) {
         service->baseURL());
 
     tabs->setSelectedIndex(3);
-    auto* logIn = account()->view()->findChild<QAbstractButton*>(QStringLiteral("loginButton"));
+    auto* logIn = account()->view()->findChild<QAbstractButton*>(QStringLiteral("logInOutButton"));
     ASSERT_NE(logIn, nullptr);
     logIn->setFocus(Qt::TabFocusReason);
     press(Qt::Key_Return);
@@ -139,4 +154,69 @@ TEST_F(DemoShell, TheSplashHandsOverAndADemoUserLogsInAfterAWrongPassword) {
     EXPECT_TRUE(QVRLoginManager::sharedInstance()->isUserLoggedIn());
     EXPECT_EQ(QVRLoginManager::sharedInstance()->userSubscriptionType(),
               QVRSubscriptionTypeMonthly);
+}
+
+TEST_F(DemoShell, AFirstStartShowsTheTermsThenTheSplashAndTheSettingsLogAUserInAndOut) {
+    UserDefaults::standardUserDefaults().removeObjectForKey(
+        QVRTermsConditionsViewController::acceptedTermsKey);
+    QVRSettingsManager::resetForTesting();
+    QVRLoginManager::resetForTesting();
+    start();
+    // The first start's shell goes, with the splash it presented.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* terms =
+        qobject_cast<QVRTermsConditionsViewController*>(home()->presentedViewController());
+    ASSERT_NE(terms, nullptr) << "the terms come first";
+    ASSERT_TRUE(waitFor([&] { return !terms->acceptButton()->isHidden(); }, 20000))
+        << "the demo page behind the terms credential";
+    EXPECT_TRUE(terms->webView()->textBrowser()->toPlainText().contains(QStringLiteral("Terms")));
+    shoot(QStringLiteral("first-start-terms"));
+    terms->acceptButton()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] {
+        return qobject_cast<QVRSplashScreenViewController*>(home()->presentedViewController());
+    })) << "accepting leads to the splash";
+    // The splash fetches the configuration once more, then fades out.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            clock.advance(0.1);
+            return home()->presentedViewController() == nullptr;
+        },
+        20000));
+    EXPECT_TRUE(home()->isOnScreen());
+    EXPECT_TRUE(UserDefaults::standardUserDefaults().boolForKey(
+        QVRTermsConditionsViewController::acceptedTermsKey));
+
+    tabs->setSelectedIndex(3);
+    auto* split = qobject_cast<SplitViewController*>(tabs->selectedViewController());
+    auto* menu = qobject_cast<QVRSettingsMenuViewController*>(split->masterViewController());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->versionNumber()->text(), QStringLiteral("v" QVR_VERSION));
+    EXPECT_EQ(menu->menuTableView()->numberOfRows(), 2);
+    EXPECT_EQ(menu->contactLink(), service->baseURL() + QStringLiteral("/contacts"));
+
+    auto* button = account()->view()->findChild<QAbstractButton*>(QStringLiteral("logInOutButton"));
+    auto* state = account()->view()->findChild<Label*>(QStringLiteral("lblLogInOutState"));
+    ASSERT_TRUE(button && state);
+    button->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    ASSERT_NE(qobject_cast<QVRLoginView*>(account()->presentedViewController()), nullptr);
+    type(QStringLiteral("anna.monthly@example.com"));
+    press(Qt::Key_Tab);
+    type(QStringLiteral("demo-monthly-1"));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return !alertText("alertMessage").isEmpty(); }, 20000));
+    press(Qt::Key_Return);
+    EXPECT_EQ(button->accessibleName(), LocalizedString(QStringLiteral("logout_title")));
+    EXPECT_EQ(state->text(), formatString(LocalizedString(QStringLiteral("logout_message")),
+                                          {QStringLiteral("anna.monthly@example.com")}));
+    shoot(QStringLiteral("settings-logged-in"));
+
+    button->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return button->isEnabled(); }, 20000));
+    EXPECT_FALSE(QVRLoginManager::sharedInstance()->isUserLoggedIn());
+    EXPECT_EQ(button->accessibleName(), LocalizedString(QStringLiteral("login_title")));
+    EXPECT_EQ(state->text(), LocalizedString(QStringLiteral("login_message")));
+    shoot(QStringLiteral("settings-logged-out"));
 }

@@ -6,6 +6,7 @@
 #include "platform/foundation/BuildSettings.h"
 #include "platform/foundation/LocalizedString.h"
 #include "platform/foundation/Timer.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SplitViewController.h"
 #include "platform/ui/TabBar.h"
@@ -17,6 +18,7 @@
 
 #include "screens/login/QVRLoginView.h"
 #include "screens/splash/QVRSplashScreenViewController.h"
+#include "screens/terms/QVRTermsConditionsViewController.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/FakeMediaPlayerFactory.h"
 #include "tests/support/ManualTimeSource.h"
@@ -42,6 +44,9 @@ protected:
         TestSettings::useServiceHost(service.baseURL());
         service.on("/urls.json", FixtureServer::Response::json(R"({"registrationURL":
             "http://signup.example/register"})"));
+        // Starts after the first: the terms were accepted then.
+        UserDefaults::standardUserDefaults().setObject(
+            true, QVRTermsConditionsViewController::acceptedTermsKey);
         start();
         // The splash covers the shell at start, until it has handed over.
         ASSERT_TRUE(
@@ -58,6 +63,8 @@ protected:
 
     void TearDown() override {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        UserDefaults::standardUserDefaults().removeObjectForKey(
+            QVRTermsConditionsViewController::acceptedTermsKey);
         QVRLoginManager::resetForTesting();
         QVRSettingsManager::resetForTesting();
         BuildSettings::setCurrent(TestSettings::defaults());
@@ -228,9 +235,9 @@ TEST_F(Shell, TheSettingsTabOpensTheLoginSheet) {
     auto* split = qobject_cast<SplitViewController*>(tabs->selectedViewController());
     auto* detail = qobject_cast<NavigationController*>(split->detailViewController());
     ViewController* account = detail->topViewController();
-    auto* logIn = account->view()->findChild<QAbstractButton*>(QStringLiteral("loginButton"));
+    auto* logIn = account->view()->findChild<QAbstractButton*>(QStringLiteral("logInOutButton"));
     ASSERT_NE(logIn, nullptr);
-    EXPECT_EQ(logIn->accessibleName(), LocalizedString(QStringLiteral("login_button")));
+    EXPECT_EQ(logIn->accessibleName(), LocalizedString(QStringLiteral("login_title")));
     saveScreenshot(QStringLiteral("shell-account-landscape"));
     QTest::mouseClick(logIn, Qt::LeftButton);
     auto* form = qobject_cast<QVRLoginView*>(account->presentedViewController());

@@ -34,6 +34,7 @@ const char* const keys[] = {
     // terms, login form, account and settings menu
     "refresh",
     "accept",
+    "terms_title",
     "login_title",
     "login_message",
     "username",

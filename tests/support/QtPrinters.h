@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <ostream>
@@ -14,6 +15,10 @@ inline void PrintTo(const QString& value, std::ostream* os) {
 
 inline void PrintTo(const QByteArray& value, std::ostream* os) {
     *os << '"' << value.toStdString() << '"';
+}
+
+inline void PrintTo(const QStringList& value, std::ostream* os) {
+    *os << '[' << value.join(QStringLiteral(", ")).toStdString() << ']';
 }
 
 inline void PrintTo(const QUrl& value, std::ostream* os) {

@@ -1,4 +1,5 @@
 #include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Label.h"
@@ -150,6 +151,18 @@ TEST(View, AlphaAndBackgroundsOnAnyWidget) {
     const QPixmap drawn = rounded.grab();
     EXPECT_EQ(TestImages::colorAt(drawn, {20, 20}), QColor(Qt::red));
     EXPECT_NE(TestImages::colorAt(drawn, {0, 0}), QColor(Qt::red));
+}
+
+TEST(View, BackgroundsOnWidgetsThatFillWithAnotherRole) {
+    // A button fills with its palette's button brush, not the window's.
+    Button button;
+    button.resize(40, 20);
+    QPixmap tile(40, 20);
+    tile.fill(Qt::darkRed);
+    View::setBackgroundPattern(&button, tile);
+    EXPECT_EQ(TestImages::colorAt(button.grab(), {20, 10}), QColor(Qt::darkRed));
+    View::setBackgroundColor(&button, Qt::darkGreen);
+    EXPECT_EQ(TestImages::colorAt(button.grab(), {20, 10}), QColor(Qt::darkGreen));
 }
 
 TEST(View, CornerRadiusOnAWidgetThatFillsFromItsPalette) {
