@@ -9,6 +9,7 @@
 #include "platform/ui/SplitViewController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TabBarItem.h"
+#include "screens/listing/QVRProgramListingViewController.h"
 #include "screens/splash/QVRSplashScreenViewController.h"
 #include "screens/views/QVRNoAnimationSegue.h"
 
@@ -61,7 +62,6 @@ void QVRStoryboard::registerScenes() {
         const char* title;
         bool localized;
     } placeholders[] = {
-        {"QVRProgramListingViewController", "a_z", true},
         {"QVRLiveViewController", "live", true},
         {"QVRSettingsMenuViewController", "settings", true},
         {"QVRSettingsHelpTableViewController", "help", true},
@@ -83,6 +83,9 @@ void QVRStoryboard::registerScenes() {
     registerScene(QStringLiteral("QVRSettingsViewController"), [](Storyboard&) {
         return new QVRPlaceholderAccountViewController(LocalizedString(QStringLiteral("account")));
     });
+
+    registerScene(QStringLiteral("QVRProgramListingViewController"),
+                  [](Storyboard&) { return new QVRProgramListingViewController; });
 
     registerScene(QStringLiteral("QVRSplashScreenViewController"), [](Storyboard&) {
         auto* splash = new QVRSplashScreenViewController;
