@@ -9,6 +9,7 @@
 #include "platform/ui/SplitViewController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TabBarItem.h"
+#include "screens/help/QVRSettingsHelpTableViewController.h"
 #include "screens/listing/QVRProgramListingViewController.h"
 #include "screens/splash/QVRSplashScreenViewController.h"
 #include "screens/views/QVRNoAnimationSegue.h"
@@ -64,7 +65,6 @@ void QVRStoryboard::registerScenes() {
     } placeholders[] = {
         {"QVRLiveViewController", "live", true},
         {"QVRSettingsMenuViewController", "settings", true},
-        {"QVRSettingsHelpTableViewController", "help", true},
         {"QVRTermsConditionsViewController", "Terms and conditions", false},
         {"QVRDetailsViewController", "Details", false},
         {"QVRPlayerViewController", "Player", false},
@@ -86,6 +86,9 @@ void QVRStoryboard::registerScenes() {
 
     registerScene(QStringLiteral("QVRProgramListingViewController"),
                   [](Storyboard&) { return new QVRProgramListingViewController; });
+
+    registerScene(QStringLiteral("QVRSettingsHelpTableViewController"),
+                  [](Storyboard&) { return new QVRSettingsHelpTableViewController; });
 
     registerScene(QStringLiteral("QVRSplashScreenViewController"), [](Storyboard&) {
         auto* splash = new QVRSplashScreenViewController;
