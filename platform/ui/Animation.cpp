@@ -3,8 +3,6 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Timer.h"
 
-#include <QEasingCurve>
-
 #include <set>
 
 namespace {
@@ -22,15 +20,24 @@ std::set<std::shared_ptr<Animation>>& running() {
 
 std::shared_ptr<Animation> Animation::animate(QObject* context, double duration, Step step,
                                               Completion completion) {
+    return animate(context, duration, QEasingCurve(QEasingCurve::InOutQuad), std::move(step),
+                   std::move(completion));
+}
+
+std::shared_ptr<Animation> Animation::animate(QObject* context, double duration,
+                                              const QEasingCurve& curve, Step step,
+                                              Completion completion) {
     std::shared_ptr<Animation> animation(
-        new Animation(context, duration, std::move(step), std::move(completion)));
+        new Animation(context, duration, curve, std::move(step), std::move(completion)));
     animation->start();
     return animation;
 }
 
-Animation::Animation(QObject* context, double duration, Step step, Completion completion)
+Animation::Animation(QObject* context, double duration, const QEasingCurve& curve, Step step,
+                     Completion completion)
     : m_context(context)
     , m_duration(duration)
+    , m_curve(curve)
     , m_step(std::move(step))
     , m_completion(std::move(completion)) {}
 
@@ -68,9 +75,8 @@ void Animation::tick() {
         finish();
         return;
     }
-    static const QEasingCurve curve(QEasingCurve::InOutQuad);
     if (m_step)
-        m_step(curve.valueForProgress(qBound(0.0, elapsed, 1.0)));
+        m_step(m_curve.valueForProgress(qBound(0.0, elapsed, 1.0)));
 }
 
 void Animation::finish() {
@@ -84,6 +90,14 @@ void Animation::finish() {
         m_step(1.0);
     if (const Completion completion = std::move(m_completion))
         completion();
+}
+
+void Animation::cancel() {
+    if (!m_running)
+        return;
+    const std::shared_ptr<Animation> self = shared_from_this();
+    stop();
+    m_completion = {};
 }
 
 void Animation::stop() {

@@ -2,6 +2,8 @@
 
 #include "platform/foundation/ContextGuard.h"
 
+#include <QEasingCurve>
+
 #include <functional>
 #include <memory>
 
@@ -23,6 +25,10 @@ public:
     // the context (when one is given) is destroyed. The animation keeps itself alive while it runs.
     static std::shared_ptr<Animation> animate(QObject* context, double duration, Step step,
                                               Completion completion = {});
+    // The same on another curve: a scroll that carries on a flick starts fast and eases out.
+    static std::shared_ptr<Animation> animate(QObject* context, double duration,
+                                              const QEasingCurve& curve, Step step,
+                                              Completion completion = {});
 
     ~Animation();
     Animation(const Animation&) = delete;
@@ -31,9 +37,12 @@ public:
     bool isRunning() const { return m_running; }
     // Jumps to the end: the last step and the completion run now.
     void finish();
+    // Stops where it is: neither a further step nor the completion runs.
+    void cancel();
 
 private:
-    Animation(QObject* context, double duration, Step step, Completion completion);
+    Animation(QObject* context, double duration, const QEasingCurve& curve, Step step,
+              Completion completion);
     void start();
     void tick();
     void stop();
@@ -41,6 +50,7 @@ private:
 
     ContextGuard m_context;
     double m_duration;
+    QEasingCurve m_curve;
     double m_start = 0;
     Step m_step;
     Completion m_completion;

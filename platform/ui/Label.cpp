@@ -1,6 +1,5 @@
 #include "platform/ui/Label.h"
 
-#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -18,9 +17,8 @@ Label::Label(QWidget* parent)
     : Label(QString(), parent) {}
 
 Label::Label(const QString& text, QWidget* parent)
-    : View(parent)
+    : TextView(1, parent)
     , m_text(text) {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setAccessibleName(text);
 }
 
@@ -32,25 +30,6 @@ void Label::setText(const QString& text) {
     textChanged();
 }
 
-void Label::setTextColor(const QColor& color) {
-    m_textColor = color;
-    update();
-}
-
-QColor Label::textColor() const {
-    return m_textColor.isValid() ? m_textColor : palette().color(QPalette::WindowText);
-}
-
-void Label::setTextAlignment(Qt::Alignment alignment) {
-    m_alignment = alignment & Qt::AlignHorizontal_Mask;
-    update();
-}
-
-void Label::setNumberOfLines(int lines) {
-    m_numberOfLines = std::max(0, lines);
-    textChanged();
-}
-
 void Label::setShadowColor(const QColor& color) {
     m_shadowColor = color;
     update();
@@ -59,17 +38,6 @@ void Label::setShadowColor(const QColor& color) {
 void Label::setShadowOffset(const QPointF& offset) {
     m_shadowOffset = offset;
     update();
-}
-
-void Label::textChanged() {
-    updateGeometry();
-    update();
-}
-
-void Label::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange)
-        textChanged();
-    View::changeEvent(event);
 }
 
 QStringList Label::linesForWidth(qreal width) const {
@@ -88,7 +56,7 @@ QStringList Label::linesForWidth(qreal width) const {
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
-        const bool last = m_numberOfLines > 0 && lines.size() == m_numberOfLines - 1;
+        const bool last = numberOfLines() > 0 && lines.size() == numberOfLines() - 1;
         const int end = line.textStart() + line.textLength();
         if (last && end < text.size()) {
             // What does not fit any more goes behind an ellipsis on the last line.
@@ -127,7 +95,7 @@ QSize Label::minimumSizeHint() const {
 }
 
 bool Label::hasHeightForWidth() const {
-    return m_numberOfLines != 1;
+    return numberOfLines() != 1;
 }
 
 int Label::heightForWidth(int width) const {
@@ -145,7 +113,7 @@ void Label::paintEvent(QPaintEvent*) {
     const QFontMetricsF metrics(font());
     const qreal lineHeight = metrics.lineSpacing();
     qreal y = (height() - lines.size() * lineHeight) / 2;
-    const Qt::Alignment flags = (m_alignment ? m_alignment : Qt::AlignLeft) | Qt::AlignTop;
+    const Qt::Alignment flags = (textAlignment() ? textAlignment() : Qt::AlignLeft) | Qt::AlignTop;
     for (const QString& line : lines) {
         const QRectF box(0, y, width(), lineHeight);
         if (m_shadowColor.isValid()) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/View.h"
+#include "platform/ui/TextView.h"
 
 #include <QPointF>
 #include <QString>
@@ -9,7 +9,7 @@
 // Text of one font and colour: aligned left, centred or right (always centred vertically), in at
 // most numberOfLines lines (0: as many as it needs) wrapped at word boundaries, the last line cut
 // with an ellipsis; optionally a shadow drawn at an offset beneath it.
-class Label : public View {
+class Label : public TextView {
     Q_OBJECT
 public:
     explicit Label(QWidget* parent = nullptr);
@@ -18,17 +18,8 @@ public:
     void setText(const QString& text);
     const QString& text() const { return m_text; }
 
-    // Invalid: the palette's window text colour.
-    void setTextColor(const QColor& color);
-    QColor textColor() const;
-    // The font is the widget's font (setFont).
-
-    // Horizontal flags only; the text is centred vertically like a label's.
-    void setTextAlignment(Qt::Alignment alignment);
-    Qt::Alignment textAlignment() const { return m_alignment; }
-
-    void setNumberOfLines(int lines);
-    int numberOfLines() const { return m_numberOfLines; }
+    // Colour, alignment (the text is centred vertically) and lines are the text view's; one
+    // line unless set.
 
     // Invalid: no shadow.
     void setShadowColor(const QColor& color);
@@ -48,16 +39,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     QStringList linesForWidth(qreal width) const;
-    void textChanged();
 
     QString m_text;
-    QColor m_textColor;
-    Qt::Alignment m_alignment = Qt::AlignLeft;
-    int m_numberOfLines = 1;
     QColor m_shadowColor;
     QPointF m_shadowOffset{0, -1};
 };

@@ -23,3 +23,15 @@ inline void PrintTo(const QUrl& value, std::ostream* os) {
 inline void PrintTo(const QRect& value, std::ostream* os) {
     *os << value.x() << ',' << value.y() << ' ' << value.width() << 'x' << value.height();
 }
+
+inline void PrintTo(const QRectF& value, std::ostream* os) {
+    *os << value.x() << ',' << value.y() << ' ' << value.width() << 'x' << value.height();
+}
+
+inline void PrintTo(const QSizeF& value, std::ostream* os) {
+    *os << value.width() << 'x' << value.height();
+}
+
+inline void PrintTo(const QPointF& value, std::ostream* os) {
+    *os << value.x() << ',' << value.y();
+}

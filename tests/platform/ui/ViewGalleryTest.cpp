@@ -7,10 +7,10 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 
+#include "tests/support/GalleryLook.h"
 #include "tests/support/Screenshot.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -21,19 +21,12 @@
 // Every view of the layer in the application's look, saved for review.
 namespace {
 
-const QColor kPanel(0x17, 0x18, 0x1a);
-const QColor kCharcoal(0x2c, 0x31, 0x34);
-const QColor kAccent(0xe9, 0x08, 0x00);
-const QColor kTitle(0xff, 0xff, 0xff);
-const QColor kText(0xcc, 0xcc, 0xcc);
-const QColor kSecondary(0x95, 0x95, 0x95);
-
 QPixmap background(QSize size) {
     QPixmap pixmap(size);
     QPainter painter(&pixmap);
     QRadialGradient vignette(QPointF(size.width() / 2.0, size.height() / 2.0), size.width() * 0.7);
-    vignette.setColorAt(0, kCharcoal);
-    vignette.setColorAt(1, kPanel);
+    vignette.setColorAt(0, GalleryLook::charcoal);
+    vignette.setColorAt(1, GalleryLook::panel);
     painter.fillRect(pixmap.rect(), vignette);
     return pixmap;
 }
@@ -80,17 +73,9 @@ QPixmap picture() {
     return pixmap;
 }
 
-QFont titleFont(int size) {
-    static const int id = QFontDatabase::addApplicationFont(":/fonts/OpenSans-Semibold.ttf");
-    const QStringList families = QFontDatabase::applicationFontFamilies(id);
-    QFont font = families.isEmpty() ? QApplication::font() : QFont(families.first());
-    font.setPixelSize(size);
-    return font;
-}
-
 Label* label(QWidget* parent, const QString& text, int size, const QColor& color, QRect frame) {
     auto* view = new Label(text, parent);
-    view->setFont(titleFont(size));
+    view->setFont(GalleryLook::font("OpenSans-Semibold.ttf", size));
     view->setTextColor(color);
     view->setGeometry(frame);
     return view;
@@ -100,17 +85,17 @@ Button* button(QWidget* parent, const QString& name, const QString& title, QRect
     auto* view = new Button(parent);
     view->setObjectName(name);
     view->setTitle(title);
-    view->setFont(titleFont(15));
-    view->setTitleColor(kText);
-    view->setTitleColor(kTitle, ControlState::Highlighted);
-    view->setTitleColor(kTitle, ControlState::Selected);
-    view->setTitleColor(kSecondary, ControlState::Disabled);
-    view->setImage(playIcon(kText));
-    view->setImage(playIcon(kTitle), ControlState::Selected);
+    view->setFont(GalleryLook::font("OpenSans-Semibold.ttf", 15));
+    view->setTitleColor(GalleryLook::text);
+    view->setTitleColor(GalleryLook::title, ControlState::Highlighted);
+    view->setTitleColor(GalleryLook::title, ControlState::Selected);
+    view->setTitleColor(GalleryLook::secondary, ControlState::Disabled);
+    view->setImage(playIcon(GalleryLook::text));
+    view->setImage(playIcon(GalleryLook::title), ControlState::Selected);
     view->setBackgroundImage(rounded(frame.size(), QColor(0x33, 0x37, 0x3b)));
     view->setBackgroundImage(rounded(frame.size(), QColor(0x45, 0x4a, 0x4f)),
                              ControlState::Highlighted);
-    view->setBackgroundImage(rounded(frame.size(), kAccent), ControlState::Selected);
+    view->setBackgroundImage(rounded(frame.size(), GalleryLook::accent), ControlState::Selected);
     view->setBackgroundImage(rounded(frame.size(), QColor(0x24, 0x26, 0x28)),
                              ControlState::Disabled);
     view->setGeometry(frame);
@@ -124,30 +109,30 @@ TEST(ViewGallery, EveryViewInTheLook) {
     gallery.setObjectName("gallery");
     gallery.resize(1024, 640);
     QPalette palette = gallery.palette();
-    palette.setColor(QPalette::Highlight, kAccent);
-    palette.setColor(QPalette::WindowText, kText);
+    palette.setColor(QPalette::Highlight, GalleryLook::accent);
+    palette.setColor(QPalette::WindowText, GalleryLook::text);
     gallery.setPalette(palette);
     gallery.setBackgroundPattern(background(gallery.size()));
 
     // Labels.
-    label(&gallery, "Labels", 22, kTitle, {32, 24, 300, 32});
+    label(&gallery, "Labels", 22, GalleryLook::title, {32, 24, 300, 32});
     auto* wrapped = label(&gallery,
                           "A long series description that runs on over more lines than the "
                           "label allows, so the last line ends in an ellipsis.",
-                          14, kText, {32, 64, 300, 40});
+                          14, GalleryLook::text, {32, 64, 300, 40});
     wrapped->setNumberOfLines(2);
-    auto* shadowed = label(&gallery, "Shadowed title", 20, kTitle, {32, 112, 300, 30});
+    auto* shadowed = label(&gallery, "Shadowed title", 20, GalleryLook::title, {32, 112, 300, 30});
     shadowed->setShadowColor(QColor(0, 0, 0, 200));
     shadowed->setShadowOffset({0, 2});
-    auto* centred = label(&gallery, "Centred", 14, kSecondary, {32, 148, 300, 20});
+    auto* centred = label(&gallery, "Centred", 14, GalleryLook::secondary, {32, 148, 300, 20});
     centred->setTextAlignment(Qt::AlignHCenter);
-    auto* caption = label(&gallery, "Caption 12 (eng)", 16, kTitle, {32, 176, 160, 28});
+    auto* caption = label(&gallery, "Caption 12 (eng)", 16, GalleryLook::title, {32, 176, 160, 28});
     caption->setTextAlignment(Qt::AlignHCenter);
     caption->setBackgroundColor(QColor(0, 0, 0, 170));
     caption->setCornerRadius(5);
 
     // Buttons in every state.
-    label(&gallery, "Buttons", 22, kTitle, {380, 24, 300, 32});
+    label(&gallery, "Buttons", 22, GalleryLook::title, {380, 24, 300, 32});
     button(&gallery, "normal", "Watch live", {380, 64, 150, 40});
     auto* pressed = button(&gallery, "highlighted", "Pressed", {540, 64, 150, 40});
     pressed->setDown(true);
@@ -158,29 +143,29 @@ TEST(ViewGallery, EveryViewInTheLook) {
     auto* focused = button(&gallery, "focused", "Log in", {380, 160, 310, 40});
 
     // Text fields on their pictures.
-    label(&gallery, "Text fields", 22, kTitle, {730, 24, 260, 32});
+    label(&gallery, "Text fields", 22, GalleryLook::title, {730, 24, 260, 32});
     for (int row = 0; row < 2; ++row) {
         auto* field = new ImageView(&gallery);
-        field->setImage(rounded({260, 40}, kPanel, QColor(0x4a, 0x4d, 0x52)));
+        field->setImage(rounded({260, 40}, GalleryLook::panel, QColor(0x4a, 0x4d, 0x52)));
         field->setGeometry(730, 64 + row * 48, 260, 40);
     }
     auto* username = new TextField(&gallery);
     username->setObjectName("username");
     username->setGeometry(742, 66, 236, 36);
-    username->setFont(titleFont(15));
-    username->setTextColor(kTitle);
+    username->setFont(GalleryLook::font("OpenSans-Semibold.ttf", 15));
+    username->setTextColor(GalleryLook::title);
     username->setPlaceholder("User name");
     username->setPlaceholderColor(QColor(Qt::lightGray));
     auto* password = new TextField(&gallery);
     password->setObjectName("password");
     password->setGeometry(742, 114, 236, 36);
-    password->setFont(titleFont(15));
-    password->setTextColor(kTitle);
+    password->setFont(GalleryLook::font("OpenSans-Semibold.ttf", 15));
+    password->setTextColor(GalleryLook::title);
     password->setSecureTextEntry(true);
     password->setText("secret");
 
     // Pictures by content mode, rounded, and faded.
-    label(&gallery, "Image views", 22, kTitle, {32, 232, 300, 32});
+    label(&gallery, "Image views", 22, GalleryLook::title, {32, 232, 300, 32});
     const QPixmap photo = picture();
     const struct {
         const char* name;
@@ -194,9 +179,9 @@ TEST(ViewGallery, EveryViewInTheLook) {
         view->setObjectName(mode.name);
         view->setImage(photo);
         view->setContentMode(mode.mode);
-        view->setBackgroundColor(kPanel);
+        view->setBackgroundColor(GalleryLook::panel);
         view->setGeometry(x, 272, 140, 140);
-        label(&gallery, mode.name, 13, kSecondary, {x, 416, 140, 20})
+        label(&gallery, mode.name, 13, GalleryLook::secondary, {x, 416, 140, 20})
             ->setTextAlignment(Qt::AlignHCenter);
         x += 156;
     }
@@ -210,14 +195,14 @@ TEST(ViewGallery, EveryViewInTheLook) {
     fade->setBackgroundColor(Qt::black);
     fade->setGeometry(0, 0, 124, 140);
     fade->setAlpha(0.75);
-    label(&gallery, "rounded, left half faded", 13, kSecondary, {500, 416, 249, 20})
+    label(&gallery, "rounded, left half faded", 13, GalleryLook::secondary, {500, 416, 249, 20})
         ->setTextAlignment(Qt::AlignHCenter);
 
     // Spinners and progress bars, placed by the anchor layout.
-    label(&gallery, "Activity and progress", 22, kTitle, {32, 456, 400, 32});
+    label(&gallery, "Activity and progress", 22, GalleryLook::title, {32, 456, 400, 32});
     auto* panel = new View(&gallery);
     panel->setObjectName("panel");
-    panel->setBackgroundColor(kPanel);
+    panel->setBackgroundColor(GalleryLook::panel);
     panel->setCornerRadius(8);
     panel->setGeometry(32, 496, 717, 112);
     AnchorLayout* layout = AnchorLayout::forView(panel);
@@ -238,7 +223,7 @@ TEST(ViewGallery, EveryViewInTheLook) {
         auto* bar = new ProgressView(panel);
         bar->setProgress(share);
         bar->setTrackTintColor(QColor(0x3a, 0x3d, 0x42));
-        bar->setProgressTintColor(kAccent);
+        bar->setProgressTintColor(GalleryLook::accent);
         layout->addConstraints({
             LayoutConstraint::constraintWithItem(bar, A::Left, previous, A::Right, 1.0, 32),
             LayoutConstraint::constraintWithItem(bar, A::Width, 120),
