@@ -11,6 +11,7 @@
 #include "platform/ui/TabBarItem.h"
 #include "screens/help/QVRSettingsHelpTableViewController.h"
 #include "screens/listing/QVRProgramListingViewController.h"
+#include "screens/live/QVRLiveViewController.h"
 #include "screens/splash/QVRSplashScreenViewController.h"
 #include "screens/views/QVRNoAnimationSegue.h"
 
@@ -63,7 +64,6 @@ void QVRStoryboard::registerScenes() {
         const char* title;
         bool localized;
     } placeholders[] = {
-        {"QVRLiveViewController", "live", true},
         {"QVRSettingsMenuViewController", "settings", true},
         {"QVRTermsConditionsViewController", "Terms and conditions", false},
         {"QVRDetailsViewController", "Details", false},
@@ -89,6 +89,9 @@ void QVRStoryboard::registerScenes() {
 
     registerScene(QStringLiteral("QVRSettingsHelpTableViewController"),
                   [](Storyboard&) { return new QVRSettingsHelpTableViewController; });
+
+    registerScene(QStringLiteral("QVRLiveViewController"),
+                  [](Storyboard&) { return new QVRLiveViewController; });
 
     registerScene(QStringLiteral("QVRSplashScreenViewController"), [](Storyboard&) {
         auto* splash = new QVRSplashScreenViewController;
