@@ -6,11 +6,11 @@
 #include "platform/analytics/AnalyticsTracker.h"
 #include "platform/analytics/HitBuilder.h"
 #include "platform/foundation/LocalizedString.h"
-#include "platform/ui/AnchorLayout.h"
 #include "platform/ui/Images.h"
 #include "screens/help/QVRHelpCell.h"
 #include "screens/help/QVRHelpHeaderView.h"
 #include "screens/views/QVRBackgroundPattern.h"
+#include "screens/views/QVRFill.h"
 #include "screens/views/QVRRefreshOverlayView.h"
 
 #include <QFontMetricsF>
@@ -51,12 +51,7 @@ QWidget* QVRSettingsHelpTableViewController::loadView() {
     table->setAccessibleName(LocalizedString(QStringLiteral("help")));
     table->setAllowsSelection(false);
     m_tableView = table;
-    const QHash<QString, QWidget*> views{{QStringLiteral("table"), table}};
-    AnchorLayout::forView(screen)->addConstraints(
-        LayoutConstraint::constraintsWithVisualFormat(QStringLiteral("H:|-0-[table]-0-|"), {},
-                                                      views) +
-        LayoutConstraint::constraintsWithVisualFormat(QStringLiteral("V:|-0-[table]-0-|"), {},
-                                                      views));
+    QVRFill::fillWithSubview(screen, table);
     return screen;
 }
 

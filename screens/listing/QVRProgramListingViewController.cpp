@@ -4,7 +4,6 @@
 #include "platform/analytics/AnalyticsTracker.h"
 #include "platform/analytics/HitBuilder.h"
 #include "platform/foundation/LocalizedString.h"
-#include "platform/ui/AnchorLayout.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshControl.h"
@@ -14,6 +13,7 @@
 #include "screens/listing/QVRProgramListingCell.h"
 #include "screens/listing/QVRProgramListingHeader.h"
 #include "screens/views/QVRBackgroundPattern.h"
+#include "screens/views/QVRFill.h"
 #include "screens/views/QVRRefreshOverlayView.h"
 
 namespace {
@@ -39,12 +39,7 @@ QWidget* QVRProgramListingViewController::loadView() {
     table->setObjectName(QStringLiteral("programsListingTableView"));
     table->setAccessibleName(LocalizedString(QStringLiteral("a_z")));
     m_tableView = table;
-    const QHash<QString, QWidget*> views{{QStringLiteral("table"), table}};
-    AnchorLayout::forView(screen)->addConstraints(
-        LayoutConstraint::constraintsWithVisualFormat(QStringLiteral("H:|-0-[table]-0-|"), {},
-                                                      views) +
-        LayoutConstraint::constraintsWithVisualFormat(QStringLiteral("V:|-0-[table]-0-|"), {},
-                                                      views));
+    QVRFill::fillWithSubview(screen, table);
     return screen;
 }
 

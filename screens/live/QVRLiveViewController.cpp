@@ -4,13 +4,13 @@
 #include "core/errors/QVRErrorHandler.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/LocalizedString.h"
-#include "platform/ui/AnchorLayout.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/StoryboardSegue.h"
 #include "playback/QVRPlayerManager.h"
 #include "screens/live/QVRLiveView.h"
 #include "screens/login/QVRLoginView.h"
 #include "screens/views/QVRBackgroundPattern.h"
+#include "screens/views/QVRFill.h"
 #include "screens/views/QVRFlowLayout.h"
 #include "screens/views/QVRRefreshOverlayView.h"
 
@@ -36,12 +36,7 @@ QWidget* QVRLiveViewController::loadView() {
     grid->setObjectName(QStringLiteral("collectionView"));
     grid->setAccessibleName(LocalizedString(QStringLiteral("live")));
     m_collectionView = grid;
-    const QHash<QString, QWidget*> views{{QStringLiteral("grid"), grid}};
-    AnchorLayout::forView(screen)->addConstraints(
-        LayoutConstraint::constraintsWithVisualFormat(QStringLiteral("H:|-0-[grid]-0-|"), {},
-                                                      views) +
-        LayoutConstraint::constraintsWithVisualFormat(QStringLiteral("V:|-0-[grid]-0-|"), {},
-                                                      views));
+    QVRFill::fillWithSubview(screen, grid);
     return screen;
 }
 
