@@ -113,6 +113,9 @@ TEST_F(Shell, EveryTabOpensOnATap) {
         QTest::mouseClick(tabs->tabBar()->buttonAt(index), Qt::LeftButton);
         EXPECT_EQ(tabs->selectedIndex(), index);
         EXPECT_TRUE(tabs->selectedViewController()->isOnScreen());
+        // A tab that loads holds the input under its busy overlay until the load ends.
+        if (index == 1 || index == 2)
+            EXPECT_TRUE(waitFor([&] { return !tabRoot(index)->presentedViewController(); }));
     }
 }
 
