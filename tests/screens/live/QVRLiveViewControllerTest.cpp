@@ -112,7 +112,10 @@ protected:
             QJsonArray entries;
             for (const QJsonObject& one : guides.value(channel))
                 entries.append(one);
-            return FixtureServer::Response::json(QJsonDocument(entries).toJson());
+            FixtureServer::Response response =
+                FixtureServer::Response::json(QJsonDocument(entries).toJson());
+            response.delayMs = slow.contains(channel) ? 300 : 0;
+            return response;
         });
         for (int i = 0; i < 3; ++i) {
             const QString id = QString::number(i);
@@ -163,6 +166,7 @@ protected:
     std::unique_ptr<ManualTimeSource> clock;
     QHash<QString, QList<QJsonObject>> guides;
     QStringList failing;
+    QStringList slow;
     Window window;
     QVRLiveViewController* screen = nullptr;
 };
@@ -266,4 +270,26 @@ TEST_F(Live, LoadOutcomesEndTheOverlay) {
         window.setRootViewController(nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+TEST_F(Live, AGuideAnswerFillsOnlyACellThatStillShowsItsChannel) {
+    showAndLoad();
+    QVRLiveView* reused = cell(0);
+    ASSERT_NE(reused, nullptr);
+    guides["0"] = {guideEntry("Late 0", kNow + 1800, kNow + 4000)};
+    slow = {"0"};
+    // Every cached entry has ended: the cell asks the service.
+    clock->setNow(kNow + 1800);
+    screen->collectionView()->reloadData();
+    QCoreApplication::processEvents();
+    // The cell passes to another channel before the late answer comes.
+    QVRLiveView* first = cell(0);
+    ASSERT_NE(first, nullptr);
+    first->setChannelID(QStringLiteral("elsewhere"));
+    first->titleLabel()->setText(QStringLiteral("Other channel"));
+    ASSERT_TRUE(waitFor([&] { return screen->counter() == 0; }));
+    EXPECT_EQ(first->titleLabel()->text(), QStringLiteral("Other channel"));
+    EXPECT_EQ(guideRequests("0"), 2);
+    ASSERT_EQ(screen->epgCache().value("0").size(), 1) << "the answer is cached all the same";
+    EXPECT_EQ(screen->epgCache().value("0").first()->programTitle(), QStringLiteral("Late 0"));
 }
