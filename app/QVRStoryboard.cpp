@@ -2,7 +2,6 @@
 
 #include "app/QVRPlaceholderHomeViewController.h"
 #include "app/QVRPlaceholderViewController.h"
-#include "core/model/QVRChannel.h"
 #include "core/model/QVREpisode.h"
 #include "platform/foundation/BuildSettings.h"
 #include "platform/foundation/LocalizedString.h"
@@ -13,6 +12,9 @@
 #include "platform/ui/TabBarItem.h"
 #include "playback/QVRPlayerManager.h"
 #include "playback/QVRPlayerViewController.h"
+#include "screens/help/QVRSettingsHelpTableViewController.h"
+#include "screens/listing/QVRProgramListingViewController.h"
+#include "screens/live/QVRLiveViewController.h"
 #include "screens/settings/QVRSettingsMenuViewController.h"
 #include "screens/settings/QVRSettingsSplitViewController.h"
 #include "screens/settings/QVRSettingsViewController.h"
@@ -76,8 +78,6 @@ void QVRStoryboard::registerScenes() {
         const char* title;
         bool localized;
     } placeholders[] = {
-        {"QVRProgramListingViewController", "a_z", true},
-        {"QVRSettingsHelpTableViewController", "help", true},
         {"QVRDetailsViewController", "Details", false},
     };
     for (const auto& placeholder : placeholders) {
@@ -101,17 +101,15 @@ void QVRStoryboard::registerScenes() {
         });
         return home;
     });
-    registerScene(QStringLiteral("QVRLiveViewController"), [](Storyboard&) {
-        auto* live = new QVRPlaceholderViewController(LocalizedString(QStringLiteral("live")));
-        live->addAction(QStringLiteral("Play demo channel"), [live] {
-            auto channel = std::make_shared<QVRChannel>();
-            channel->setChannelID(QStringLiteral("1"));
-            channel->setLiveStreamUrlPremium(BuildSettings::current().serviceHost +
-                                             QStringLiteral("/media/live/1/manifest.mpd"));
-            playDemoItem(live, channel);
-        });
-        return live;
-    });
+
+    registerScene(QStringLiteral("QVRProgramListingViewController"),
+                  [](Storyboard&) { return new QVRProgramListingViewController; });
+
+    registerScene(QStringLiteral("QVRSettingsHelpTableViewController"),
+                  [](Storyboard&) { return new QVRSettingsHelpTableViewController; });
+
+    registerScene(QStringLiteral("QVRLiveViewController"),
+                  [](Storyboard&) { return new QVRLiveViewController; });
 
     registerScene(QStringLiteral("QVRSplashScreenViewController"), [](Storyboard&) {
         auto* splash = new QVRSplashScreenViewController;

@@ -19,8 +19,8 @@
 #include "screens/login/QVRLoginView.h"
 #include "screens/splash/QVRSplashScreenViewController.h"
 #include "screens/terms/QVRTermsConditionsViewController.h"
-#include "tests/support/FixtureServer.h"
 #include "tests/support/FakeMediaPlayerFactory.h"
+#include "tests/support/FixtureServer.h"
 #include "tests/support/ManualTimeSource.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Screenshot.h"
@@ -124,6 +124,9 @@ TEST_F(Shell, EveryTabOpensOnATap) {
         QTest::mouseClick(tabs->tabBar()->buttonAt(index), Qt::LeftButton);
         EXPECT_EQ(tabs->selectedIndex(), index);
         EXPECT_TRUE(tabs->selectedViewController()->isOnScreen());
+        // A tab that loads holds the input under its busy overlay until the load ends.
+        if (index == 1 || index == 2)
+            EXPECT_TRUE(waitFor([&] { return !tabRoot(index)->presentedViewController(); }));
     }
 }
 
@@ -252,7 +255,7 @@ TEST_F(Shell, TheSettingsTabOpensTheLoginSheet) {
     EXPECT_EQ(account->presentedViewController(), nullptr);
 }
 
-TEST_F(Shell, HomeAndLiveOpenThePlayerOnTheDemoItems) {
+TEST_F(Shell, HomeOpensThePlayerOnTheDemoEpisode) {
     FakeMediaPlayerFactory players;
     const struct {
         int tab;
@@ -260,7 +263,6 @@ TEST_F(Shell, HomeAndLiveOpenThePlayerOnTheDemoItems) {
         const char* path;
     } cases[] = {
         {0, "Play demo episode", "/media/episode/manifest.mpd"},
-        {2, "Play demo channel", "/media/live/1/manifest.mpd"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action);
