@@ -1,0 +1,74 @@
+#include "screens/views/QVRSliderItem.h"
+
+#include "core/ui/UIColorQVR.h"
+#include "core/ui/UIFontQVR.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+
+#include <QResizeEvent>
+
+namespace {
+
+constexpr int kMarkHeight = 4;
+constexpr int kTitleGap = 8;
+constexpr int kTitleHeight = 22;
+constexpr int kSubtitleHeight = 36;
+
+} // namespace
+
+QVRSliderItem::QVRSliderItem(QWidget* parent)
+    : CollectionViewCell(parent)
+    , m_imageView(new ImageView(this))
+    , m_selectedView(new View(this))
+    , m_titleLabel(new Label(this))
+    , m_subtitleLabel(new Label(this)) {
+    m_imageView->setObjectName(QStringLiteral("imageView"));
+    m_imageView->setContentMode(ImageView::ContentMode::ScaleAspectFill);
+    m_imageView->setClipsToBounds(true);
+    m_imageView->setImageNamed(QStringLiteral("no_image_small"));
+
+    m_selectedView->setObjectName(QStringLiteral("selectedView"));
+    m_selectedView->setBackgroundColor(UIColorQVR::QVRSignupLinkColor());
+
+    m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
+    m_titleLabel->setFont(UIFontQVR::titleFontMedium());
+    m_subtitleLabel->setObjectName(QStringLiteral("subtitleLabel"));
+    m_subtitleLabel->setFont(UIFontQVR::systemFontOfSize(13));
+    m_subtitleLabel->setNumberOfLines(2);
+    m_subtitleLabel->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    for (QWidget* child :
+         {static_cast<QWidget*>(m_imageView), static_cast<QWidget*>(m_selectedView),
+          static_cast<QWidget*>(m_titleLabel), static_cast<QWidget*>(m_subtitleLabel)})
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setItemSelected(false);
+}
+
+QString QVRSliderItem::identifier() {
+    return QStringLiteral("QVRSliderItem");
+}
+
+void QVRSliderItem::setItemSelected(bool selected) {
+    m_selectedView->setHidden(!selected);
+    m_titleLabel->setTextColor(selected ? UIColorQVR::contentSliderTitleSelectedTextColor()
+                                        : UIColorQVR::contentSliderTitleTextColor());
+    m_subtitleLabel->setTextColor(selected ? UIColorQVR::contentSliderSubtitleSelectedTextColor()
+                                           : UIColorQVR::contentSliderSubtitleTextColor());
+}
+
+void QVRSliderItem::resizeEvent(QResizeEvent* event) {
+    CollectionViewCell::resizeEvent(event);
+    layoutContent();
+}
+
+// The picture keeps 16:9 of the width; the texts take what is left below it.
+void QVRSliderItem::layoutContent() {
+    const int w = width();
+    const int pictureHeight =
+        std::max(0, std::min(w * 9 / 16, height() - kTitleHeight - kSubtitleHeight - kTitleGap));
+    m_imageView->setGeometry(0, 0, w, pictureHeight);
+    m_selectedView->setGeometry(0, pictureHeight - kMarkHeight, w, kMarkHeight);
+    const int titleTop = pictureHeight + kTitleGap;
+    m_titleLabel->setGeometry(0, titleTop, w, kTitleHeight);
+    m_subtitleLabel->setGeometry(0, titleTop + kTitleHeight, w, kSubtitleHeight);
+}

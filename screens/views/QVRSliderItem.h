@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/ui/CollectionViewCell.h"
+
+class ImageView;
+class Label;
+class View;
+
+// The cell of the content sliders: a picture, a title, a two-line subtitle and a selection mark.
+// The screens fill it; it fetches nothing.
+class QVRSliderItem : public CollectionViewCell {
+    Q_OBJECT
+public:
+    explicit QVRSliderItem(QWidget* parent = nullptr);
+
+    static QString identifier();
+    QString reuseIdentifier() const override { return identifier(); }
+
+    Label* titleLabel() const { return m_titleLabel; }
+    Label* subtitleLabel() const { return m_subtitleLabel; }
+    ImageView* imageView() const { return m_imageView; }
+    View* selectedView() const { return m_selectedView; }
+
+    // The look while a finger is on the cell, or the normal one.
+    void setItemSelected(bool selected);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void layoutContent();
+
+    ImageView* m_imageView;
+    View* m_selectedView;
+    Label* m_titleLabel;
+    Label* m_subtitleLabel;
+};
