@@ -1,7 +1,6 @@
 #include "app/QVRStoryboard.h"
 
 #include "app/QVRPlaceholderAccountViewController.h"
-#include "app/QVRPlaceholderHomeViewController.h"
 #include "app/QVRPlaceholderViewController.h"
 #include "platform/foundation/LocalizedString.h"
 #include "platform/ui/Images.h"
@@ -9,6 +8,7 @@
 #include "platform/ui/SplitViewController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TabBarItem.h"
+#include "screens/home/QVRHomeViewController.h"
 #include "screens/splash/QVRSplashScreenViewController.h"
 #include "screens/views/QVRNoAnimationSegue.h"
 
@@ -77,9 +77,8 @@ void QVRStoryboard::registerScenes() {
                       [title](Storyboard&) { return new QVRPlaceholderViewController(title); });
     }
 
-    registerScene(QStringLiteral("QVRHomeViewController"), [](Storyboard&) {
-        return new QVRPlaceholderHomeViewController(LocalizedString(QStringLiteral("home")));
-    });
+    registerScene(QStringLiteral("QVRHomeViewController"),
+                  [](Storyboard&) { return new QVRHomeViewController; });
     registerScene(QStringLiteral("QVRSettingsViewController"), [](Storyboard&) {
         return new QVRPlaceholderAccountViewController(LocalizedString(QStringLiteral("account")));
     });

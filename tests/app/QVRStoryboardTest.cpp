@@ -5,6 +5,7 @@
 #include "core/config/QVRSettingsManager.h"
 #include "platform/foundation/LocalizedString.h"
 #include "platform/foundation/Timer.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SplitViewController.h"
 #include "platform/ui/TabBar.h"
@@ -36,14 +37,20 @@ protected:
         QVRSettingsManager::resetForTesting();
         QVRLoginManager::resetForTesting();
         TestSettings::useServiceHost(service.baseURL());
+        // The terms were accepted on an earlier start: the splash comes first.
+        UserDefaults::standardUserDefaults().setObject(
+            true, QStringLiteral("user_accepted_termsconditions"));
         service.on("/urls.json", FixtureServer::Response::json(R"({"registrationURL":
             "http://signup.example/register"})"));
         start();
         // The splash covers the shell at start, until it has handed over.
         ASSERT_TRUE(
             waitFor([&] { return QVRSettingsManager::sharedInstance()->isConfigLoaded(); }));
-        clock.advance(1.0);
-        ASSERT_EQ(tabRoot(0)->presentedViewController(), nullptr);
+        // Then until the home screen's first batch has ended and the splash has faded.
+        ASSERT_TRUE(waitFor([&] {
+            clock.advance(0.1);
+            return tabRoot(0)->presentedViewController() == nullptr;
+        }));
     }
 
     void start() {
@@ -207,10 +214,11 @@ TEST_F(Shell, TheSplashCoversTheHomeScreenAtStartAndHandsOver) {
         ASSERT_TRUE(
             waitFor([&] { return QVRSettingsManager::sharedInstance()->isConfigLoaded(); }));
         EXPECT_TRUE(QVRLoginManager::sharedInstance()->heartBeatTimer()->isValid());
-        clock.advance(0.1);
-        EXPECT_EQ(tabRoot(0)->presentedViewController(), splash) << "fading out";
-        clock.advance(1.0);
-        EXPECT_EQ(tabRoot(0)->presentedViewController(), nullptr);
+        // It stays through the home screen's first batch, then fades out.
+        EXPECT_TRUE(waitFor([&] {
+            clock.advance(0.1);
+            return tabRoot(0)->presentedViewController() == nullptr;
+        }));
         EXPECT_TRUE(tabRoot(0)->isOnScreen());
         saveScreenshot(QStringLiteral("shell-after-splash-") + orientation);
         QVRSettingsManager::resetForTesting();
