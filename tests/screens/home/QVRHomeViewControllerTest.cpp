@@ -5,6 +5,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/CarouselView.h"
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PageIndicator.h"
@@ -21,6 +22,7 @@
 #include "tests/support/ManualTimeSource.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/TestImages.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -55,6 +57,8 @@ struct Catalogue {
     QList<QJsonObject> mostRecent{episodeRecord(4, 11), episodeRecord(5, 12)};
     int seriesDelay = 0, mostSeenDelay = 0, mostRecentDelay = 0, oneSeriesDelay = 0;
     int failingSeries = -1;
+    // Pictures by the start of their path ("/img/e4"); anything else under /img/ is missing.
+    QHash<QString, Response> pictures;
 };
 
 class Home : public CatalogueFixture {
@@ -108,6 +112,13 @@ protected:
             return response;
         });
         server.setFallback([c](const FixtureServer::Request& request) {
+            if (request.path.startsWith("/img/")) {
+                for (auto it = c.pictures.begin(); it != c.pictures.end(); ++it) {
+                    if (request.path.startsWith(it.key()))
+                        return it.value();
+                }
+                return Response::text("missing", 404);
+            }
             const int id = request.path.section('/', -1).toInt();
             if (id == c.failingSeries)
                 return Response::text("busy", 503);
@@ -317,6 +328,60 @@ TEST_F(Home, FilledScreenInBothOrientations) {
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->titleLabel()->text(), QStringLiteral("Series 11"));
     EXPECT_EQ(home->episodeForSender(cell)->episodeID(), 4);
+}
+
+TEST_F(Home, ACellFallsBackToItsOwnSeriesPictureOnly) {
+    Catalogue catalogue;
+    const QString base = server.baseURL();
+    auto withPromo = [&](QJsonObject episode, const QString& promo) {
+        episode.insert("episodeImagePromo", base + promo);
+        return episode;
+    };
+    // Latest: episode 4's promo is missing (its series' picture stands in); episode 5's fails
+    // late, after the cell has gone to another item.
+    catalogue.mostRecent = {withPromo(episodeRecord(4, 11), "/img/e4.jpg"),
+                            withPromo(episodeRecord(5, 12), "/img/e5.jpg")};
+    catalogue.mostSeen = {withPromo(episodeRecord(1, 10), "/img/e1.jpg"),
+                          withPromo(episodeRecord(2, 10), "/img/e1.jpg")};
+    Response late = Response::text("missing", 404);
+    late.delayMs = 400;
+    catalogue.pictures.insert("/img/e5", late);
+    catalogue.pictures.insert("/img/e1", [] {
+        Response blue;
+        blue.body = TestImages::png(Qt::blue);
+        blue.withHeader("Content-Type", "image/png");
+        return blue;
+    }());
+    catalogue.pictures.insert("/img/s", [] {
+        Response red;
+        red.body = TestImages::png(Qt::red);
+        red.withHeader("Content-Type", "image/png");
+        return red;
+    }());
+    serve(catalogue);
+    server.on("/cms/series/11", [&](const FixtureServer::Request&) {
+        QJsonObject series = seriesRecord(11);
+        series.insert("seriesImage", base + "/img/s11.jpg");
+        return Response::json(arrayOf({series}));
+    });
+    server.on("/cms/series/12", [&](const FixtureServer::Request&) {
+        QJsonObject series = seriesRecord(12);
+        series.insert("seriesImage", base + "/img/s12.jpg");
+        return Response::json(arrayOf({series}));
+    });
+    start();
+    ASSERT_TRUE(settle());
+    auto cellImage = [&](int row) {
+        auto* cell = qobject_cast<QVRSliderItem*>(
+            home->contentSlider()->cellForItemAtIndexPath(IndexPath::indexPathForRow(row, 0)));
+        return cell ? cell->imageView()->image().toImage().pixelColor(0, 0) : QColor();
+    };
+    EXPECT_TRUE(waitFor([&] { return cellImage(0) == QColor(Qt::red); }))
+        << "the series picture stands in for a missing promo";
+    home->switcher()->pressLeftButton();
+    spinEventLoop(700);
+    EXPECT_EQ(cellImage(0), QColor(Qt::blue));
+    EXPECT_EQ(cellImage(1), QColor(Qt::blue)) << "no picture of the cell's earlier item";
 }
 
 TEST(HomeTexts, SliderTitlesAndSubtitles) {
