@@ -22,6 +22,7 @@
 #include "screens/views/QVRButton.h"
 #include "screens/views/QVRCarouselItemView.h"
 #include "screens/views/QVRFlowLayout.h"
+#include "screens/views/QVRImageChain.h"
 #include "screens/views/QVRRefreshOverlayView.h"
 #include "screens/views/QVRSegmentedControl.h"
 #include "screens/views/QVRSliderItem.h"
@@ -50,10 +51,6 @@ constexpr TabLook kTabs[] = {
     {"live", "ic_tabbar_live"},
     {"settings", "ic_tabbar_settings"},
 };
-
-QString numberText(std::optional<qint64> number) {
-    return number ? QString::number(*number) : QString();
-}
 
 QVRCarouselItemView* carouselItem(QWidget* view) {
     return qobject_cast<QVRCarouselItemView*>(view);
@@ -510,23 +507,11 @@ int QVRHomeViewController::numberOfItemsInSection(CollectionView&, int) {
 }
 
 QString QVRHomeViewController::sliderTitle(const QVREpisode& episode, const QVRSeries* series) {
-    if (series && !series->seriesTitle().isEmpty())
-        return series->seriesTitle();
-    return episode.episodeName();
+    return QVRSliderItem::titleText(episode, series);
 }
 
 QString QVRHomeViewController::sliderSubtitle(const QVREpisode& episode) {
-    const QString season = episode.seasonNumber()
-                               ? formatString(LocalizedString(QStringLiteral("season %@")),
-                                              {QString::number(*episode.seasonNumber())})
-                               : QString();
-    const bool anyEpisodeNumber = episode.episodeNumber() || episode.numberOfEpisodesInSeason();
-    const QString episodePart = anyEpisodeNumber
-                                    ? formatString(LocalizedString(QStringLiteral("episode %@:%@")),
-                                                   {numberText(episode.episodeNumber()),
-                                                    numberText(episode.numberOfEpisodesInSeason())})
-                                    : QString();
-    return season + episodePart + QLatin1Char('\n') + episode.channelID();
+    return QVRSliderItem::subtitleText(episode, episode.channelID());
 }
 
 CollectionViewCell* QVRHomeViewController::cellForItemAtIndexPath(CollectionView& collectionView,
@@ -547,18 +532,14 @@ CollectionViewCell* QVRHomeViewController::cellForItemAtIndexPath(CollectionView
     cell->subtitleLabel()->setText(subtitle);
     cell->setAccessibleName(title + QStringLiteral(", ") + QString(subtitle).replace('\n', ' '));
 
-    const QPixmap placeholder = Images::imageNamed(QStringLiteral("no_image_small"));
-    const QUrl fallback =
-        series ? NSURLQVR::fallbackImageUrlWithString(series->seriesImageURL(), QVRImageTypeSmall)
-               : QUrl();
-    // The fallback lands only if the view still shows this load: a reused cell cancels it.
-    const QPointer<ImageView> image = cell->imageView();
-    image->setImageWithURL(
-        NSURLQVR::fallbackImageUrlWithString(episode->episodeImagePromoURL(), QVRImageTypeSmall),
-        placeholder, [image, fallback, placeholder](const QPixmap& loaded, const Error&) {
-            if (image && loaded.isNull() && fallback.isValid())
-                image->setImageWithURL(fallback, placeholder);
-        });
+    // The fallback URL belongs to this cell's item; a reused cell's next load ends the chain.
+    QList<QUrl> pictures{
+        NSURLQVR::fallbackImageUrlWithString(episode->episodeImagePromoURL(), QVRImageTypeSmall)};
+    if (series)
+        pictures.append(
+            NSURLQVR::fallbackImageUrlWithString(series->seriesImageURL(), QVRImageTypeSmall));
+    QVRImageChain::load(cell->imageView(), pictures,
+                        Images::imageNamed(QStringLiteral("no_image_small")));
     cell->setItemSelected(false);
     return cell;
 }

@@ -1,7 +1,10 @@
 #include "screens/views/QVRSliderItem.h"
 
+#include "core/model/QVREpisode.h"
+#include "core/model/QVRSeries.h"
 #include "core/ui/UIColorQVR.h"
 #include "core/ui/UIFontQVR.h"
+#include "platform/foundation/LocalizedString.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
@@ -13,6 +16,10 @@ constexpr int kMarkHeight = 4;
 constexpr int kTitleGap = 8;
 constexpr int kTitleHeight = 22;
 constexpr int kSubtitleHeight = 36;
+
+QString numberText(std::optional<qint64> number) {
+    return number ? QString::number(*number) : QString();
+}
 
 } // namespace
 
@@ -71,4 +78,29 @@ void QVRSliderItem::layoutContent() {
     const int titleTop = pictureHeight + kTitleGap;
     m_titleLabel->setGeometry(0, titleTop, w, kTitleHeight);
     m_subtitleLabel->setGeometry(0, titleTop + kTitleHeight, w, kSubtitleHeight);
+}
+
+QString QVRSliderItem::titleText(const QVREpisode& episode, const QVRSeries* series) {
+    if (series && !series->seriesTitle().isEmpty())
+        return series->seriesTitle();
+    return episode.episodeName();
+}
+
+QString QVRSliderItem::seasonText(const QVREpisode& episode) {
+    if (!episode.seasonNumber())
+        return {};
+    return formatString(LocalizedString(QStringLiteral("season %@")),
+                        {QString::number(*episode.seasonNumber())});
+}
+
+QString QVRSliderItem::episodeText(const QVREpisode& episode) {
+    if (!episode.episodeNumber() && !episode.numberOfEpisodesInSeason())
+        return {};
+    return formatString(
+        LocalizedString(QStringLiteral("episode %@:%@")),
+        {numberText(episode.episodeNumber()), numberText(episode.numberOfEpisodesInSeason())});
+}
+
+QString QVRSliderItem::subtitleText(const QVREpisode& episode, const QString& channel) {
+    return seasonText(episode) + episodeText(episode) + QLatin1Char('\n') + channel;
 }

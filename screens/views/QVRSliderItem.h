@@ -4,6 +4,8 @@
 
 class ImageView;
 class Label;
+class QVREpisode;
+class QVRSeries;
 class View;
 
 // The cell of the content sliders: a picture, a title, a two-line subtitle and a selection mark.
@@ -23,6 +25,15 @@ public:
 
     // The look while a finger is on the cell, or the normal one.
     void setItemSelected(bool selected);
+
+    // The texts of an episode's cell: the series title when it has one, else the episode name;
+    // season and episode, then the channel on a second line.
+    static QString titleText(const QVREpisode& episode, const QVRSeries* series);
+    static QString subtitleText(const QVREpisode& episode, const QString& channel);
+    // "Season N" when the episode has a season number.
+    static QString seasonText(const QVREpisode& episode);
+    // "Episode N/M" when it has either number; a missing one stays empty.
+    static QString episodeText(const QVREpisode& episode);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
