@@ -8,6 +8,7 @@
 #include "platform/ui/SplitViewController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TabBarItem.h"
+#include "screens/details/QVRDetailsViewController.h"
 #include "screens/home/QVRHomeViewController.h"
 #include "screens/splash/QVRSplashScreenViewController.h"
 #include "screens/views/QVRNoAnimationSegue.h"
@@ -66,7 +67,6 @@ void QVRStoryboard::registerScenes() {
         {"QVRSettingsMenuViewController", "settings", true},
         {"QVRSettingsHelpTableViewController", "help", true},
         {"QVRTermsConditionsViewController", "Terms and conditions", false},
-        {"QVRDetailsViewController", "Details", false},
         {"QVRPlayerViewController", "Player", false},
     };
     for (const auto& placeholder : placeholders) {
@@ -79,6 +79,8 @@ void QVRStoryboard::registerScenes() {
 
     registerScene(QStringLiteral("QVRHomeViewController"),
                   [](Storyboard&) { return new QVRHomeViewController; });
+    registerScene(QStringLiteral("QVRDetailsViewController"),
+                  [](Storyboard&) { return new QVRDetailsViewController; });
     registerScene(QStringLiteral("QVRSettingsViewController"), [](Storyboard&) {
         return new QVRPlaceholderAccountViewController(LocalizedString(QStringLiteral("account")));
     });

@@ -17,6 +17,7 @@
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarAppearance.h"
 #include "platform/ui/TabBarController.h"
+#include "screens/details/QVRDetailsViewController.h"
 #include "screens/splash/QVRSplashScreenViewController.h"
 #include "screens/views/QVRBackgroundPattern.h"
 #include "screens/views/QVRButton.h"
@@ -221,9 +222,13 @@ void QVRHomeViewController::prepareForSegue(StoryboardSegue& segue, const SegueS
         return;
     }
     if (identifier == QStringLiteral("ShowDetails")) {
-        // The details screen takes its record through its own setData when it lands; until then
-        // the record stays the sender's.
-        return;
+        auto* details = qobject_cast<QVRDetailsViewController*>(destination);
+        if (!details)
+            return;
+        if (auto series = seriesForSender(sender))
+            details->setData(series);
+        else if (auto episode = episodeForSender(sender))
+            details->setData(episode);
     }
 }
 
