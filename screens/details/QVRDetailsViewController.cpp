@@ -34,7 +34,7 @@
 namespace {
 
 constexpr QSize kSliderItemSize{224, 190};
-constexpr QSize kChooserItemSize{150, 44};
+constexpr QSizeF kChooserItemSize{160, 54};
 constexpr int kPlaySize = 88;
 // The error a series without seasons shows: not connected to the internet.
 constexpr int kNotConnected = -1009;
@@ -150,6 +150,9 @@ void QVRDetailsViewController::setOrientationSpecificProperties(InterfaceOrienta
                                : CollectionViewFlowLayout::ScrollDirection::Vertical;
     m_contentSlider->collectionViewLayout()->setScrollDirection(direction);
     m_seasonChooser->collectionViewLayout()->setScrollDirection(direction);
+    m_seasonChooser->collectionViewLayout()->setItemSize(
+        isPortrait(orientation) ? kChooserItemSize
+                                : QSizeF(sliderWidth, kChooserItemSize.height()));
     setPattern(m_contentSliderBackground, "bg_details_carousel", orientation);
 }
 
@@ -390,7 +393,7 @@ void QVRDetailsViewController::seriesOfEpisodeArrived(const QVREpisode& episode,
 void QVRDetailsViewController::seasonsArrived(const SeasonList& seasons,
                                               std::optional<qint64> preferred,
                                               QVRSeriesDetails* seriesPanel) {
-    didDataLoadingFailWithError(Error());
+    clearStatus();
     m_seasons = sortedSeasons(seasons);
     for (const auto& season : m_seasons) {
         if (season && season->seasonID())
@@ -428,7 +431,7 @@ void QVRDetailsViewController::seasonsArrived(const SeasonList& seasons,
 
 void QVRDetailsViewController::episodesArrived(const std::shared_ptr<QVRSeason>& season,
                                                const EpisodeList& episodes) {
-    didDataLoadingFailWithError(Error());
+    clearStatus();
     const EpisodeList sorted = sortedEpisodes(episodes);
     m_episodesDict.insert(*season->seasonID(), sorted);
     m_episodes = sorted;
@@ -439,6 +442,12 @@ void QVRDetailsViewController::episodesArrived(const std::shared_ptr<QVRSeason>&
     if (row >= 0)
         m_seasonChooser->selectItemAtIndexPath(IndexPath::indexPathForRow(int(row), 0), false,
                                                CollectionView::ScrollPosition::None);
+}
+
+// The status rule shows every other subview again; the chooser keeps its own state.
+void QVRDetailsViewController::clearStatus() {
+    didDataLoadingFailWithError(Error());
+    showSeasonChooser(m_chooserShown);
 }
 
 void QVRDetailsViewController::loadFailed(const Error& error) {

@@ -111,6 +111,7 @@ private:
                         QVRSeriesDetails* seriesPanel);
     void episodesArrived(const std::shared_ptr<QVRSeason>& season, const EpisodeList& episodes);
     void loadFailed(const Error& error);
+    void clearStatus();
     void pickSeason(int row);
     void showEpisodes(const EpisodeList& episodes);
     void fillEpisodePanel(QVREpisodeDetails& panel, const QVREpisode& episode);
