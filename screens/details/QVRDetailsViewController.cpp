@@ -548,16 +548,14 @@ void QVRDetailsViewController::didHighlightItemAtIndexPath(CollectionView& colle
                                                            const IndexPath& indexPath) {
     if (&collectionView != m_contentSlider)
         return;
-    if (auto* cell = qobject_cast<QVRSliderItem*>(collectionView.cellForItemAtIndexPath(indexPath)))
-        cell->setItemSelected(true);
+    QVRSliderItem::setItemSelectedAt(collectionView, indexPath, true);
 }
 
 void QVRDetailsViewController::didUnhighlightItemAtIndexPath(CollectionView& collectionView,
                                                              const IndexPath& indexPath) {
     if (&collectionView != m_contentSlider)
         return;
-    if (auto* cell = qobject_cast<QVRSliderItem*>(collectionView.cellForItemAtIndexPath(indexPath)))
-        cell->setItemSelected(false);
+    QVRSliderItem::setItemSelectedAt(collectionView, indexPath, false);
 }
 
 void QVRDetailsViewController::didSelectItemAtIndexPath(CollectionView& collectionView,

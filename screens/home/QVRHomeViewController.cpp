@@ -551,14 +551,12 @@ CollectionViewCell* QVRHomeViewController::cellForItemAtIndexPath(CollectionView
 
 void QVRHomeViewController::didHighlightItemAtIndexPath(CollectionView& collectionView,
                                                         const IndexPath& indexPath) {
-    if (auto* cell = qobject_cast<QVRSliderItem*>(collectionView.cellForItemAtIndexPath(indexPath)))
-        cell->setItemSelected(true);
+    QVRSliderItem::setItemSelectedAt(collectionView, indexPath, true);
 }
 
 void QVRHomeViewController::didUnhighlightItemAtIndexPath(CollectionView& collectionView,
                                                           const IndexPath& indexPath) {
-    if (auto* cell = qobject_cast<QVRSliderItem*>(collectionView.cellForItemAtIndexPath(indexPath)))
-        cell->setItemSelected(false);
+    QVRSliderItem::setItemSelectedAt(collectionView, indexPath, false);
 }
 
 void QVRHomeViewController::didSelectItemAtIndexPath(CollectionView& collectionView,

@@ -5,6 +5,7 @@
 #include "core/ui/UIColorQVR.h"
 #include "core/ui/UIFontQVR.h"
 #include "platform/foundation/LocalizedString.h"
+#include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
@@ -103,4 +104,10 @@ QString QVRSliderItem::episodeText(const QVREpisode& episode) {
 
 QString QVRSliderItem::subtitleText(const QVREpisode& episode, const QString& channel) {
     return seasonText(episode) + episodeText(episode) + QLatin1Char('\n') + channel;
+}
+
+void QVRSliderItem::setItemSelectedAt(CollectionView& slider, const IndexPath& indexPath,
+                                      bool selected) {
+    if (auto* cell = qobject_cast<QVRSliderItem*>(slider.cellForItemAtIndexPath(indexPath)))
+        cell->setItemSelected(selected);
 }

@@ -2,7 +2,9 @@
 
 #include "platform/ui/CollectionViewCell.h"
 
+class CollectionView;
 class ImageView;
+struct IndexPath;
 class Label;
 class QVREpisode;
 class QVRSeries;
@@ -25,6 +27,10 @@ public:
 
     // The look while a finger is on the cell, or the normal one.
     void setItemSelected(bool selected);
+
+    // The look of the slider's cell at the index path, when it is one in view.
+    static void setItemSelectedAt(CollectionView& slider, const IndexPath& indexPath,
+                                  bool selected);
 
     // The texts of an episode's cell: the series title when it has one, else the episode name;
     // season and episode, then the channel on a second line.
