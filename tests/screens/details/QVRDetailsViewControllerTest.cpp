@@ -12,6 +12,7 @@
 #include "platform/ui/Window.h"
 #include "screens/details/QVREpisodeDetails.h"
 #include "screens/details/QVRSeriesDetails.h"
+#include "screens/login/QVRLoginView.h"
 #include "screens/views/QVRSliderItem.h"
 
 #include "tests/core/CatalogueFixture.h"
@@ -260,4 +261,14 @@ TEST(DetailsTexts, DatesAreTwoDigitDayMonthAndYear) {
     const QDateTime time(QDate(2014, 12, 31), QTime(20, 15), Qt::LocalTime);
     EXPECT_EQ(QVRDetailsViewController::dateText(time), QStringLiteral("31.12.14"));
     EXPECT_EQ(QVRDetailsViewController::timeText(time), QStringLiteral("20:15"));
+}
+
+TEST_F(Details, PlayWhileLoggedOutAsksForTheLoginFirst) {
+    QVRDetailsViewController* details = open(episodeWithID(1022));
+    ASSERT_TRUE(settle(details));
+    ASSERT_FALSE(QVRLoginManager::sharedInstance()->isUserLoggedIn());
+    details->playButton()->click();
+    clock.advance(1.0);
+    EXPECT_NE(qobject_cast<QVRLoginView*>(details->presentedViewController()), nullptr);
+    EXPECT_TRUE(details->playButton()->isEnabled()) << "no check runs before the login";
 }
