@@ -1,18 +1,15 @@
 #include "app/QVRStoryboard.h"
 
-#include "app/QVRPlaceholderHomeViewController.h"
-#include "app/QVRPlaceholderViewController.h"
-#include "core/model/QVREpisode.h"
-#include "platform/foundation/BuildSettings.h"
 #include "platform/foundation/LocalizedString.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SplitViewController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TabBarItem.h"
-#include "playback/QVRPlayerManager.h"
 #include "playback/QVRPlayerViewController.h"
+#include "screens/details/QVRDetailsViewController.h"
 #include "screens/help/QVRSettingsHelpTableViewController.h"
+#include "screens/home/QVRHomeViewController.h"
 #include "screens/listing/QVRProgramListingViewController.h"
 #include "screens/live/QVRLiveViewController.h"
 #include "screens/settings/QVRSettingsMenuViewController.h"
@@ -46,15 +43,6 @@ constexpr Tab tabs[] = {
 };
 
 // Until the details and live screens play their items: the demo service's episode and channel.
-void playDemoItem(ViewController* from, std::shared_ptr<MappedObject> item) {
-    QVRPlayerManager::sharedManager()->setResource(std::move(item));
-    // As the "VideoPlayer" segue does it once a screen prepares it: play, then present.
-    auto* player = static_cast<QVRPlayerViewController*>(
-        from->storyboard()->instantiateViewController(QStringLiteral("QVRPlayerViewController")));
-    player->play();
-    from->presentViewController(player, true);
-}
-
 void dress(ViewController* controller, const Tab& tab) {
     TabBarItem* item = controller->tabBarItem();
     item->setTitle(LocalizedString(QString::fromLatin1(tab.titleKey)));
@@ -72,35 +60,12 @@ QVRStoryboard::QVRStoryboard(QObject* parent)
 }
 
 void QVRStoryboard::registerScenes() {
-    // Scenes whose screens are still to come: the title they show, as a text key or as it is.
-    const struct {
-        const char* scene;
-        const char* title;
-        bool localized;
-    } placeholders[] = {
-        {"QVRDetailsViewController", "Details", false},
-    };
-    for (const auto& placeholder : placeholders) {
-        const QString title = placeholder.localized
-                                  ? LocalizedString(QString::fromLatin1(placeholder.title))
-                                  : QString::fromLatin1(placeholder.title);
-        registerScene(QString::fromLatin1(placeholder.scene),
-                      [title](Storyboard&) { return new QVRPlaceholderViewController(title); });
-    }
-
     registerScene(QStringLiteral("QVRPlayerViewController"),
                   [](Storyboard&) { return new QVRPlayerViewController; });
-    registerScene(QStringLiteral("QVRHomeViewController"), [](Storyboard&) {
-        auto* home = new QVRPlaceholderHomeViewController(LocalizedString(QStringLiteral("home")));
-        home->addAction(QStringLiteral("Play demo episode"), [home] {
-            auto episode = std::make_shared<QVREpisode>();
-            episode->setEpisodeID(1);
-            episode->setVideoStreamURL(BuildSettings::current().serviceHost +
-                                       QStringLiteral("/media/episode/manifest.mpd"));
-            playDemoItem(home, episode);
-        });
-        return home;
-    });
+    registerScene(QStringLiteral("QVRHomeViewController"),
+                  [](Storyboard&) { return new QVRHomeViewController; });
+    registerScene(QStringLiteral("QVRDetailsViewController"),
+                  [](Storyboard&) { return new QVRDetailsViewController; });
 
     registerScene(QStringLiteral("QVRProgramListingViewController"),
                   [](Storyboard&) { return new QVRProgramListingViewController; });

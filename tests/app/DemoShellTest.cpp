@@ -17,6 +17,7 @@
 #include "screens/terms/QVRTermsConditionsViewController.h"
 #include "tools/demo-service/DemoService.h"
 
+#include "platform/foundation/UserDefaults.h"
 #include "tests/support/ManualTimeSource.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Screenshot.h"
@@ -44,6 +45,9 @@ protected:
         service = std::make_unique<DemoService>(TestSettings::defaults(), options);
         ASSERT_TRUE(service->listen());
         TestSettings::useServiceHost(service->baseURL());
+        // The terms were accepted on an earlier start: the splash comes first.
+        UserDefaults::standardUserDefaults().setObject(
+            true, QStringLiteral("user_accepted_termsconditions"));
         QVRSettingsManager::resetForTesting();
         QVRLoginManager::resetForTesting();
         QVRErrorHandler::resetForTesting();
@@ -112,8 +116,11 @@ protected:
 TEST_F(DemoShell, TheSplashHandsOverAndADemoUserLogsInAfterAWrongPassword) {
     ASSERT_NE(home()->presentedViewController(), nullptr) << "the splash covers the home screen";
     ASSERT_TRUE(waitFor([] { return QVRSettingsManager::sharedInstance()->isConfigLoaded(); }));
-    clock.advance(1.0);
-    EXPECT_EQ(home()->presentedViewController(), nullptr);
+    // The splash stays until the home screen's first batch has ended.
+    EXPECT_TRUE(waitFor([&] {
+        clock.advance(0.1);
+        return home()->presentedViewController() == nullptr;
+    }));
     EXPECT_TRUE(home()->isOnScreen());
     EXPECT_EQ(
         QVRSettingsManager::sharedInstance()->authenticationURL().left(service->baseURL().size()),

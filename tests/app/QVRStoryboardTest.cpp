@@ -42,6 +42,9 @@ protected:
         QVRSettingsManager::resetForTesting();
         QVRLoginManager::resetForTesting();
         TestSettings::useServiceHost(service.baseURL());
+        // The terms were accepted on an earlier start: the splash comes first.
+        UserDefaults::standardUserDefaults().setObject(
+            true, QStringLiteral("user_accepted_termsconditions"));
         service.on("/urls.json", FixtureServer::Response::json(R"({"registrationURL":
             "http://signup.example/register"})"));
         // Starts after the first: the terms were accepted then.
@@ -51,8 +54,11 @@ protected:
         // The splash covers the shell at start, until it has handed over.
         ASSERT_TRUE(
             waitFor([&] { return QVRSettingsManager::sharedInstance()->isConfigLoaded(); }));
-        clock.advance(1.0);
-        ASSERT_EQ(tabRoot(0)->presentedViewController(), nullptr);
+        // Then until the home screen's first batch has ended and the splash has faded.
+        ASSERT_TRUE(waitFor([&] {
+            clock.advance(0.1);
+            return tabRoot(0)->presentedViewController() == nullptr;
+        }));
     }
 
     void start() {
@@ -221,10 +227,11 @@ TEST_F(Shell, TheSplashCoversTheHomeScreenAtStartAndHandsOver) {
         ASSERT_TRUE(
             waitFor([&] { return QVRSettingsManager::sharedInstance()->isConfigLoaded(); }));
         EXPECT_TRUE(QVRLoginManager::sharedInstance()->heartBeatTimer()->isValid());
-        clock.advance(0.1);
-        EXPECT_EQ(tabRoot(0)->presentedViewController(), splash) << "fading out";
-        clock.advance(1.0);
-        EXPECT_EQ(tabRoot(0)->presentedViewController(), nullptr);
+        // It stays through the home screen's first batch, then fades out.
+        EXPECT_TRUE(waitFor([&] {
+            clock.advance(0.1);
+            return tabRoot(0)->presentedViewController() == nullptr;
+        }));
         EXPECT_TRUE(tabRoot(0)->isOnScreen());
         saveScreenshot(QStringLiteral("shell-after-splash-") + orientation);
         QVRSettingsManager::resetForTesting();
@@ -253,38 +260,4 @@ TEST_F(Shell, TheSettingsTabOpensTheLoginSheet) {
     saveScreenshot(QStringLiteral("shell-login-portrait"));
     QTest::keyClick(window.focusWidget(), Qt::Key_Escape);
     EXPECT_EQ(account->presentedViewController(), nullptr);
-}
-
-TEST_F(Shell, HomeOpensThePlayerOnTheDemoEpisode) {
-    FakeMediaPlayerFactory players;
-    const struct {
-        int tab;
-        const char* action;
-        const char* path;
-    } cases[] = {
-        {0, "Play demo episode", "/media/episode/manifest.mpd"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.action);
-        tabs->setSelectedIndex(c.tab);
-        ViewController* from = tabRoot(c.tab);
-        auto* button = from->view()->findChild<QAbstractButton*>("placeholderAction");
-        ASSERT_NE(button, nullptr);
-        EXPECT_EQ(button->text(), c.action);
-        QTest::mouseClick(button, Qt::LeftButton);
-        clock.advance(1.0);
-
-        auto* player = qobject_cast<QVRPlayerViewController*>(from->presentedViewController());
-        ASSERT_NE(player, nullptr);
-        EXPECT_TRUE(player->isOnScreen());
-        const QUrl stream(BuildSettings::current().serviceHost + QString::fromLatin1(c.path));
-        EXPECT_EQ(QVRPlayerManager::sharedManager()->resourceURL(), stream.toString());
-        ASSERT_TRUE(players.last());
-        EXPECT_EQ(players.last()->contentURL(), stream);
-
-        player->doneButtonPressed();
-        clock.advance(1.0);
-        EXPECT_EQ(from->presentedViewController(), nullptr);
-        EXPECT_FALSE(QVRPlayerManager::sharedManager()->mainPresentationPlayer());
-    }
 }
