@@ -7,32 +7,16 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestSettings.h"
 #include "tests/support/Wait.h"
+#include "tests/tools/demo-service/ServiceReply.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Reply {
-    bool done = false;
-    int status = 0;
-    QByteArray body;
-};
+using Reply = ServiceReply;
 
-Reply send(URLRequest request) {
-    Reply reply;
-    HTTPClient::enqueueRequest(
-        request,
-        [&](const HTTPResponse& response, const QByteArray& body) {
-            reply.status = response.statusCode;
-            reply.body = body;
-            reply.done = true;
-        },
-        [&](const Error& error) {
-            reply.status = error.userInfo().value(HTTPResponseStatusCodeKey).toInt();
-            reply.done = true;
-        });
-    EXPECT_TRUE(waitFor([&] { return reply.done; }));
-    return reply;
+Reply send(const URLRequest& request) {
+    return ServiceReply::send(request);
 }
 
 URLRequest request(const DemoService& service, const QString& method, const QString& path) {

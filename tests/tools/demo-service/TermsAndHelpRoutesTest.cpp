@@ -5,6 +5,7 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestSettings.h"
 #include "tests/support/Wait.h"
+#include "tests/tools/demo-service/ServiceReply.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,12 +14,7 @@
 
 namespace {
 
-struct Reply {
-    bool done = false;
-    int status = 0;
-    QByteArray body;
-    QVariantMap headers;
-};
+using Reply = ServiceReply;
 
 Reply get(const DemoService& service, const QString& path, const QByteArray& authorization = {}) {
     URLRequest request;
@@ -26,20 +22,7 @@ Reply get(const DemoService& service, const QString& path, const QByteArray& aut
     request.url = QUrl(service.baseURL() + path);
     if (!authorization.isEmpty())
         request.setValue("Authorization", authorization);
-    Reply reply;
-    HTTPClient::enqueueRequest(
-        request,
-        [&](const HTTPResponse& response, const QByteArray& body) {
-            reply.status = response.statusCode;
-            reply.body = body;
-            reply.done = true;
-        },
-        [&](const Error& error) {
-            reply.status = error.userInfo().value(HTTPResponseStatusCodeKey).toInt();
-            reply.done = true;
-        });
-    EXPECT_TRUE(waitFor([&] { return reply.done; }));
-    return reply;
+    return ServiceReply::send(request);
 }
 
 QByteArray basic(const QString& user, const QString& password) {
