@@ -1,11 +1,8 @@
 #include "app/QVRStoryboard.h"
 
-#include "platform/foundation/LocalizedString.h"
-#include "platform/ui/Images.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SplitViewController.h"
 #include "platform/ui/TabBarController.h"
-#include "platform/ui/TabBarItem.h"
 #include "playback/QVRPlayerViewController.h"
 #include "screens/details/QVRDetailsViewController.h"
 #include "screens/help/QVRSettingsHelpTableViewController.h"
@@ -19,38 +16,7 @@
 #include "screens/terms/QVRTermsConditionsViewController.h"
 #include "screens/views/QVRNoAnimationSegue.h"
 
-#include <QPixmap>
-
 const QString QVRStoryboard::rootScene = QStringLiteral("QVRTabBarController");
-
-namespace {
-
-QPixmap image(const QString& name) {
-    return Images::imageNamed(name);
-}
-
-struct Tab {
-    const char* titleKey;
-    const char* image;
-};
-
-// The tabs in their order, as the tab bar shows them until the home screen dresses it.
-constexpr Tab tabs[] = {
-    {"home", "ic_tabbar_home"},
-    {"a_z", "ic_tabbar_catalog"},
-    {"live", "ic_tabbar_live"},
-    {"settings", "ic_tabbar_settings"},
-};
-
-// Until the details and live screens play their items: the demo service's episode and channel.
-void dress(ViewController* controller, const Tab& tab) {
-    TabBarItem* item = controller->tabBarItem();
-    item->setTitle(LocalizedString(QString::fromLatin1(tab.titleKey)));
-    const QString name = QString::fromLatin1(tab.image);
-    item->setFinishedSelectedImage(image(name + QStringLiteral("_pressed")), image(name));
-}
-
-} // namespace
 
 QVRStoryboard::QVRStoryboard(QObject* parent)
     : Storyboard(parent) {
@@ -111,8 +77,7 @@ void QVRStoryboard::registerScenes() {
         }
         controllers.append(
             board.instantiateViewController(QStringLiteral("QVRSettingsSplitViewController")));
-        for (int index = 0; index < controllers.size(); ++index)
-            dress(controllers.at(index), tabs[index]);
+        QVRHomeViewController::dressTabBarItems(controllers);
         tabBar->setViewControllers(controllers);
         return tabBar;
     });

@@ -135,10 +135,11 @@ void QVRHomeViewController::setup() {
 }
 
 void QVRHomeViewController::setupTapBar() {
-    TabBarController* tabs = tabBarController();
-    if (!tabs)
-        return;
-    const QList<ViewController*> controllers = tabs->viewControllers();
+    if (TabBarController* tabs = tabBarController())
+        dressTabBarItems(tabs->viewControllers());
+}
+
+void QVRHomeViewController::dressTabBarItems(const QList<ViewController*>& controllers) {
     for (int index = 0; index < std::min<int>(controllers.size(), std::size(kTabs)); ++index) {
         TabBarItem* item = controllers.at(index)->tabBarItem();
         const TabLook& look = kTabs[index];

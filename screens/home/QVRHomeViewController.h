@@ -34,6 +34,10 @@ class QVRHomeViewController : public QVRBaseViewController,
                               public CollectionViewDelegate {
     Q_OBJECT
 public:
+    // The titles and pictures of the four tabs, in their order; the storyboard dresses them the
+    // same way before this screen has loaded.
+    static void dressTabBarItems(const QList<ViewController*>& controllers);
+
     using SeriesList = QList<std::shared_ptr<QVRSeries>>;
     using EpisodeList = QList<std::shared_ptr<QVREpisode>>;
     // A series of the batch, or null while its request runs or after it failed.
