@@ -81,8 +81,9 @@ bool pictureLoaded(const ImageView* view) {
     return !view->isLoading() && !view->image().isNull();
 }
 
-// Every picture the visible part of a screen loads from the service has arrived.
-bool picturesLoaded(const QWidget* screen) {
+// Every picture the visible part of a screen loads from the service has arrived (and there are
+// at least so many).
+bool picturesLoaded(const QWidget* screen, int atLeast = 1) {
     int loaded = 0;
     for (const ImageView* view : screen->findChildren<ImageView*>()) {
         if (!view->isVisible() || view->imageURL().isEmpty())
@@ -91,7 +92,7 @@ bool picturesLoaded(const QWidget* screen) {
             return false;
         ++loaded;
     }
-    return loaded > 0;
+    return loaded >= atLeast;
 }
 
 // A screen's busy overlay (a sheet with a spinner over the whole window) is up.
@@ -173,35 +174,24 @@ void RoadDriver::road() {
 // --- The steps
 
 void RoadDriver::firstStart() {
-    QVRTermsConditionsViewController* terms = nullptr;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            terms = qobject_cast<QVRTermsConditionsViewController*>(
-                topOfTab(0) ? topOfTab(0)->presentedViewController() : nullptr);
-            return terms && terms->acceptButton()->isVisible();
-        },
-        kScreenMs))
+    auto* terms = screenWhen<QVRTermsConditionsViewController>(
+        [&] { return presentedOverHome(); },
+        [](QVRTermsConditionsViewController& shown) { return shown.acceptButton()->isVisible(); });
+    ASSERT_NE(terms, nullptr)
         << "a first start shows the terms, with their Accept once the page has loaded";
     EXPECT_TRUE(terms->webView()->isVisible());
     shoot(QStringLiteral("terms"));
 
     // Accepted by the keyboard: Tab comes to the button, Return presses it.
-    for (int presses = 0; presses < 8 && QApplication::focusWidget() != terms->acceptButton();
-         ++presses)
-        press(Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), terms->acceptButton())
-        << "Tab never reaches Accept on the terms screen";
+    ASSERT_TRUE(tabTo(terms->acceptButton())) << "Tab never reaches Accept on the terms screen";
     press(Qt::Key_Return);
 
-    QVRSplashScreenViewController* splash = nullptr;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            splash = qobject_cast<QVRSplashScreenViewController*>(
-                topOfTab(0) ? topOfTab(0)->presentedViewController() : nullptr);
-            return splash && splash->backgroundImage() && splash->backgroundImage()->isVisible();
-        },
-        kScreenMs))
-        << "the splash follows the terms";
+    auto* splash = screenWhen<QVRSplashScreenViewController>(
+        [&] { return presentedOverHome(); },
+        [](QVRSplashScreenViewController& shown) {
+            return shown.backgroundImage() && shown.backgroundImage()->isVisible();
+        });
+    ASSERT_NE(splash, nullptr) << "the splash follows the terms";
     shoot(QStringLiteral("splash"));
 }
 
@@ -228,17 +218,15 @@ void RoadDriver::seriesAndSeasons() {
     QWidget* current = homeScreen->carousel()->currentItemView();
     ASSERT_NE(current, nullptr);
     tap(current);
-    QVRDetailsViewController* details = nullptr;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            details = qobject_cast<QVRDetailsViewController*>(topOfTab(0));
-            return details && details->view()->isVisible() && !details->seasons().isEmpty() &&
-                   details->episodes() && !details->episodes()->isEmpty() &&
-                   picturesLoaded(details->view()) && !overlayShown(m_window);
-        },
-        kScreenMs))
+    auto* details = screenWhen<QVRDetailsViewController>(
+        [&] { return topOfTab(0); },
+        [&](QVRDetailsViewController& shown) {
+            return shown.view()->findChild<QWidget*>(QStringLiteral("seriesDetails")) &&
+                   !shown.seasons().isEmpty() && shown.episodes() && !shown.episodes()->isEmpty() &&
+                   loaded(shown);
+        });
+    ASSERT_NE(details, nullptr)
         << "the carousel's series opens with its seasons, episodes and pictures";
-    ASSERT_TRUE(details->view()->findChild<QWidget*>(QStringLiteral("seriesDetails")));
     ASSERT_GE(details->seasons().size(), 2) << "the road wants a series with a season to switch to";
     settle();
     shoot(QStringLiteral("series"));
@@ -278,30 +266,23 @@ void RoadDriver::episodeLogInAndPlay() {
         series->contentSlider()->cellForItemAtIndexPath(IndexPath::indexPathForRow(0, 0));
     ASSERT_NE(first, nullptr);
     tap(first);
-    QVRDetailsViewController* episode = nullptr;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            episode = qobject_cast<QVRDetailsViewController*>(topOfTab(0));
-            return episode && episode != series &&
-                   episode->view()->findChild<QWidget*>(QStringLiteral("episodeDetails")) &&
-                   episode->playButton()->isVisible() && picturesLoaded(episode->view()) &&
-                   !overlayShown(m_window);
-        },
-        kScreenMs))
-        << "an episode of the slider opens with its play button";
+    auto* episode = screenWhen<QVRDetailsViewController>(
+        [&] { return topOfTab(0); },
+        [&](QVRDetailsViewController& shown) {
+            return &shown != series &&
+                   shown.view()->findChild<QWidget*>(QStringLiteral("episodeDetails")) &&
+                   shown.playButton()->isVisible() && picturesLoaded(shown.view()) && loaded(shown);
+        });
+    ASSERT_NE(episode, nullptr) << "an episode of the slider opens with its play button";
     settle();
     shoot(QStringLiteral("episode"));
 
     ASSERT_FALSE(QVRLoginManager::sharedInstance()->isUserLoggedIn());
     tap(episode->playButton());
-    QVRLoginView* form = nullptr;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            form = qobject_cast<QVRLoginView*>(episode->presentedViewController());
-            return form && form->usernameText()->isVisible();
-        },
-        kScreenMs))
-        << "play while logged out asks for the login first";
+    auto* form = screenWhen<QVRLoginView>(
+        [&] { return episode->presentedViewController(); },
+        [](QVRLoginView& shown) { return shown.usernameText()->isVisible(); });
+    ASSERT_NE(form, nullptr) << "play while logged out asks for the login first";
     ASSERT_TRUE(waitUntil([&] { return form->usernameText()->hasFocus(); }, kScreenMs))
         << "the form opens with the keyboard in the e-mail field";
     type(m_account.user);
@@ -325,6 +306,8 @@ void RoadDriver::episodeLogInAndPlay() {
     ASSERT_TRUE(waitUntil([&] { return playerOnScreen() != nullptr; }, kScreenMs))
         << "after the login and the subscription check the episode plays";
     EXPECT_TRUE(QVRLoginManager::sharedInstance()->isUserLoggedIn());
+    EXPECT_EQ(QVRLoginManager::sharedInstance()->userSubscriptionType(), QVRSubscriptionTypeMonthly)
+        << "the subscription check answered for the monthly account";
 }
 
 void RoadDriver::player() {
@@ -474,22 +457,22 @@ void RoadDriver::settingsAndHelp() {
         menu->menuTableView()->cellForRowAtIndexPath(IndexPath::indexPathForRow(1, 0));
     ASSERT_NE(helpRow, nullptr);
     tap(helpRow);
-    QVRSettingsHelpTableViewController* help = nullptr;
-    ASSERT_TRUE(waitUntil(
+    auto* help = screenWhen<QVRSettingsHelpTableViewController>(
         [&] {
-            help = qobject_cast<QVRSettingsHelpTableViewController*>(
-                qobject_cast<NavigationController*>(split->viewControllers().value(1))
-                    ->topViewController());
-            return help && help->view()->isVisible() && help->tableView()->numberOfSections() > 1 &&
-                   !overlayShown(m_window);
+            return qobject_cast<NavigationController*>(split->viewControllers().value(1))
+                ->topViewController();
         },
-        kScreenMs))
-        << "Help shows the questions";
+        [&](QVRSettingsHelpTableViewController& shown) {
+            return shown.tableView()->numberOfSections() > 1 && loaded(shown);
+        });
+    ASSERT_NE(help, nullptr) << "Help shows the questions";
     settle();
 
+    // Opened by the keyboard: Tab comes to the first question, Space opens it.
     auto* question = qobject_cast<QVRHelpHeaderView*>(help->tableView()->headerViewForSection(1));
     ASSERT_NE(question, nullptr);
-    tap(question);
+    ASSERT_TRUE(tabTo(question)) << "Tab never reaches the first question";
+    press(Qt::Key_Space);
     ASSERT_TRUE(waitUntil(
         [&] {
             return help->openSectionIndex() == 1 &&
@@ -545,6 +528,32 @@ void RoadDriver::showBars(QVRPlayerViewController* player) {
 }
 
 // --- Controls
+
+template <typename T>
+T* RoadDriver::screenWhen(const std::function<ViewController*()>& where,
+                          const std::function<bool(T&)>& ready) {
+    T* screen = nullptr;
+    waitUntil(
+        [&] {
+            screen = qobject_cast<T*>(where());
+            return screen && ready(*screen);
+        },
+        kScreenMs);
+    return screen && ready(*screen) ? screen : nullptr;
+}
+
+// On screen with its pictures (if it shows any), its busy overlay gone.
+bool RoadDriver::loaded(ViewController& screen) const {
+    return screen.view()->isVisible() && picturesLoaded(screen.view(), 0) &&
+           !overlayShown(m_window);
+}
+
+// Tab moves the focus along until it comes to the widget (a bounded number of presses).
+bool RoadDriver::tabTo(QWidget* target) {
+    for (int presses = 0; presses < 30 && QApplication::focusWidget() != target; ++presses)
+        press(Qt::Key_Tab);
+    return QApplication::focusWidget() == target;
+}
 
 template <typename T> T* RoadDriver::shown(const QString& name) const {
     if (!m_window)
@@ -648,6 +657,11 @@ void RoadDriver::answerAlert() {
 }
 
 // --- Screens
+
+ViewController* RoadDriver::presentedOverHome() const {
+    ViewController* home = topOfTab(0);
+    return home ? home->presentedViewController() : nullptr;
+}
 
 TabBarController* RoadDriver::tabs() const {
     return m_window ? qobject_cast<TabBarController*>(m_window->rootViewController()) : nullptr;

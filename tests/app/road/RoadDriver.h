@@ -50,7 +50,12 @@ private:
     void logOut();
     void showBars(QVRPlayerViewController* player);
 
-    // Finding and using controls.
+    // Finding and using screens and controls.
+    template <typename T>
+    T* screenWhen(const std::function<ViewController*()>& where,
+                  const std::function<bool(T&)>& ready);
+    bool loaded(ViewController& screen) const;
+    bool tabTo(QWidget* target);
     template <typename T = QWidget> T* shown(const QString& name) const;
     bool reachable(QWidget* widget, QPoint at) const;
     QString whatIsAt(QWidget* widget, QPoint at) const;
@@ -68,6 +73,7 @@ private:
     // Where the screens are.
     TabBarController* tabs() const;
     ViewController* topOfTab(int index) const;
+    ViewController* presentedOverHome() const;
     QVRPlayerViewController* presentedPlayer() const;
     QVRPlayerViewController* playerOnScreen() const;
     void openTab(int index);
