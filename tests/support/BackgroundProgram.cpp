@@ -82,6 +82,7 @@ bool BackgroundProgram::start(const QString& program, const QStringList& argumen
     char** args = argv.pointers();
     char** env = envp.pointers();
     const pid_t parent = ::getpid();
+    const QByteArray cannotRun = "cannot run " + program.toLocal8Bit() + "\n";
 
     const pid_t pid = ::fork();
     if (pid < 0) {
@@ -99,9 +100,8 @@ bool BackgroundProgram::start(const QString& program, const QStringList& argumen
         ::dup2(output, STDOUT_FILENO);
         ::dup2(output, STDERR_FILENO);
         ::execvpe(args[0], args, env);
-        const char message[] = "exec failed\n";
         [[maybe_unused]] const ssize_t ignored =
-            ::write(STDERR_FILENO, message, sizeof message - 1);
+            ::write(STDERR_FILENO, cannotRun.constData(), size_t(cannotRun.size()));
         ::_exit(127);
     }
     ::close(output);
