@@ -1,9 +1,5 @@
-#include "app/QVRAppDelegate.h"
-#include "app/QVRStoryboard.h"
-#include "platform/foundation/Application.h"
+#include "app/QVRLaunch.h"
 
 int main(int argc, char* argv[]) {
-    qRegisterMetaType<QVRAppDelegate*>();
-    Application::setMainStoryboard([] { return new QVRStoryboard; });
-    return Application::main(argc, argv, QString(), QVRAppDelegate::staticMetaObject.className());
+    return QVRLaunch::run(argc, argv);
 }

@@ -86,7 +86,9 @@ StreamingMediaPlayerController::StreamingMediaPlayerController(const QUrl& conte
                      [this](qint64 position) { decoderPositionChanged(position); });
     QObject::connect(m_sink, &QVideoSink::videoFrameChanged, m_context.get(),
                      [this](const QVideoFrame& frame) {
-                         if (m_view)
+                         // The decoder clears its sink when stopped; the picture stays, as a
+                         // paused one does, until frames come again.
+                         if (m_view && (frame.isValid() || !m_stopped))
                              m_view->setFrame(frame);
                      });
     if (!contentURL.isEmpty())

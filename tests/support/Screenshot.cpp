@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
@@ -12,6 +13,10 @@ QString directory() {
 }
 
 QString save(QWidget& widget, const QString& name) {
+    return save(widget.grab().toImage(), name);
+}
+
+QString save(const QImage& image, const QString& name) {
     const QString relative = QDir::cleanPath(name);
     if (relative.isEmpty() || relative == u"." || QDir::isAbsolutePath(relative) ||
         relative == u".." || relative.startsWith(u"../"))
@@ -21,7 +26,7 @@ QString save(QWidget& widget, const QString& name) {
         path += u".png";
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return {};
-    if (!widget.grab().save(path, "PNG"))
+    if (image.isNull() || !image.save(path, "PNG"))
         return {};
     return path;
 }

@@ -136,6 +136,9 @@ TEST_F(DemoPlayback, PlaysTheEpisodeSeeksAndSwitchesToTheSecondAudioStream) {
     EXPECT_EQ(player->playbackState(), MPMoviePlaybackStateStopped);
     EXPECT_EQ(player->loadState(), MPMovieLoadStateUnknown);
     EXPECT_EQ(loadStatesFrom(log, beforeStop), QList<unsigned>({MPMovieLoadStateUnknown}));
+    // Its last picture stays, as a paused one does (a live channel stops for its ad breaks).
+    EXPECT_TRUE(view->hasFrame());
+    EXPECT_TRUE(hasPicture(view->grab().toImage()));
     player->play();
     ASSERT_TRUE(waitFor([&] { return isPlayable(*player); }, 10000));
     EXPECT_EQ(loadStatesFrom(log, beforeStop).size(), 2);

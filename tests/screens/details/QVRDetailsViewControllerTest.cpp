@@ -257,6 +257,26 @@ TEST_F(Details, ASliderCellOpensItsEpisodeWithThePickedSeason) {
     EXPECT_EQ(handed->episodeNumber(), 3);
 }
 
+TEST_F(Details, DataThatComesWhileTheScreenSlidesInEndsItsOverlay) {
+    // The overlay waits for the screen to be on screen; a fast service answers first.
+    auto* navigation = new NavigationController(new ViewController);
+    window.setRootViewController(navigation);
+    window.show();
+    auto* details = static_cast<QVRDetailsViewController*>(
+        storyboard.instantiateViewController("QVRDetailsViewController"));
+    details->setData(seriesWithID(5));
+    navigation->pushViewController(details, true);
+    ASSERT_TRUE(waitFor([&] { return details->episodes().has_value(); }));
+    ASSERT_FALSE(details->isOnScreen()) << "still sliding in: the clock has not moved";
+    ASSERT_TRUE(waitFor([&] {
+        clock.advance(0.1);
+        return details->isOnScreen();
+    }));
+    clock.advance(1.0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(details->presentedViewController(), nullptr) << "no overlay left over the screen";
+}
+
 TEST(DetailsTexts, DatesAreTwoDigitDayMonthAndYear) {
     const QDateTime time(QDate(2014, 12, 31), QTime(20, 15), Qt::LocalTime);
     EXPECT_EQ(QVRDetailsViewController::dateText(time), QStringLiteral("31.12.14"));
