@@ -5,6 +5,8 @@
 #include "platform/ui/PointerLists.h"
 #include "platform/ui/TabBar.h"
 
+#include <QApplication>
+
 TabBarController::TabBarController(QObject* parent)
     : ViewController(parent) {}
 
@@ -118,7 +120,7 @@ void TabBarController::showSelected() {
     ViewController* selected = selectedViewController();
     for (ViewController* controller : viewControllers()) {
         if (controller != selected && controller->isViewLoaded())
-            controller->view()->hide();
+            hideLeaving(controller->view());
     }
     if (!selected || !m_content)
         return;
@@ -127,6 +129,14 @@ void TabBarController::showSelected() {
         view->setParent(m_content);
     view->setGeometry(m_content->rect());
     view->show();
+}
+
+void TabBarController::hideLeaving(QWidget* view) {
+    // Hiding a focused widget hands the focus to the next one in the chain, which lands on a
+    // tab that is not shown and draws its ring there; the new tab starts without focus instead.
+    if (QWidget* focused = QApplication::focusWidget(); focused && view->isAncestorOf(focused))
+        focused->clearFocus();
+    view->hide();
 }
 
 void TabBarController::layoutViews() {

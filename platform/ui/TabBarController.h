@@ -34,6 +34,7 @@ protected:
 private:
     void layoutViews();
     void showSelected();
+    void hideLeaving(QWidget* view);
     void tabTapped(int index);
 
     QList<QPointer<ViewController>> m_controllers;

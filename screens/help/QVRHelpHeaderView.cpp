@@ -3,6 +3,7 @@
 #include "core/ui/UIFontQVR.h"
 #include "screens/help/SectionHeaderViewDelegate.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 
 namespace {
@@ -27,6 +28,9 @@ QVRHelpHeaderView::QVRHelpHeaderView(const QString& identifier, QWidget* parent)
     button->setAttribute(Qt::WA_TransparentForMouseEvents);
     button->setFocusPolicy(Qt::NoFocus);
     m_disclosureButton = button;
+
+    // A question reached by Tab must show that Space opens it; a tap needs no ring.
+    m_focusRing = new FocusRing(this);
 
     connect(this, &TableViewHeaderFooterView::tapped, this, &QVRHelpHeaderView::toggleSection);
 }
@@ -59,6 +63,8 @@ void QVRHelpHeaderView::layoutSubviews() {
     m_titleLabel->setGeometry(titleLeft, 0, qMax(0, width() - titleInsets), height());
     m_disclosureButton->setGeometry(width() - arrowRight - arrowSize, (height() - arrowSize) / 2,
                                     arrowSize, arrowSize);
+    if (m_focusRing)
+        m_focusRing->setGeometry(rect());
 }
 
 void QVRHelpHeaderView::keyPressEvent(QKeyEvent* event) {
@@ -71,4 +77,19 @@ void QVRHelpHeaderView::keyPressEvent(QKeyEvent* event) {
     default:
         TableViewHeaderFooterView::keyPressEvent(event);
     }
+}
+
+void QVRHelpHeaderView::focusInEvent(QFocusEvent* event) {
+    TableViewHeaderFooterView::focusInEvent(event);
+    if (!m_focusRing || event->reason() == Qt::MouseFocusReason)
+        return;
+    m_focusRing->setGeometry(rect());
+    m_focusRing->show();
+    m_focusRing->raise();
+}
+
+void QVRHelpHeaderView::focusOutEvent(QFocusEvent* event) {
+    TableViewHeaderFooterView::focusOutEvent(event);
+    if (m_focusRing)
+        m_focusRing->hide();
 }

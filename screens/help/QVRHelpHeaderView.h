@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/Button.h"
+#include "platform/ui/FocusRing.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewHeaderFooterView.h"
 
@@ -35,10 +36,13 @@ public:
 protected:
     void layoutSubviews() override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QPointer<Label> m_titleLabel;
     QPointer<Button> m_disclosureButton;
+    QPointer<FocusRing> m_focusRing;
     SectionHeaderViewDelegate* m_delegate = nullptr;
     QPointer<const QObject> m_delegateContext;
     int m_section = 0;

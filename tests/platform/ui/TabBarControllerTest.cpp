@@ -10,7 +10,9 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QPointingDevice>
 #include <QTest>
 
@@ -164,4 +166,20 @@ TEST_F(Tabs, TabsSitCentredInTheBar) {
     const QRect last = bar->buttonAt(2)->geometry();
     EXPECT_EQ(first.left(), bar->width() - 1 - last.right());
     EXPECT_EQ(bar->geometry().bottom(), tabs->view()->height() - 1);
+}
+
+TEST_F(Tabs, ALeavingScreensFocusStaysOffTheHiddenTabs) {
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* field = new QLineEdit(screens.at(0)->view());
+    field->show();
+    field->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(field->hasFocus());
+
+    QTest::mouseClick(tabs->tabBar()->buttonAt(2), Qt::LeftButton);
+
+    EXPECT_EQ(tabs->selectedIndex(), 2);
+    QWidget* focused = QApplication::focusWidget();
+    for (int index = 0; index < 3; ++index)
+        EXPECT_NE(focused, tabs->tabBar()->buttonAt(index)) << "tab " << index;
 }

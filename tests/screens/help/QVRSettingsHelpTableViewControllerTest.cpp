@@ -279,3 +279,19 @@ TEST_F(Help, FailedLoadsShowTheStatusAndEndTheOverlay) {
     EXPECT_EQ(table().numberOfSections(), 8);
     EXPECT_TRUE(screen->statusView()->isHidden());
 }
+
+TEST_F(Help, AQuestionReachedByTabShowsItsRingAndATapDoesNot) {
+    openAndLoad();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto ringShown = [&](int section) {
+        const auto* ring = header(section)->findChild<QWidget*>(QStringLiteral("focusRing"));
+        return ring && ring->isVisible();
+    };
+    header(2)->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(ringShown(2));
+    EXPECT_FALSE(Screenshot::save(window, QStringLiteral("help/help-focused")).isEmpty());
+    header(3)->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(ringShown(2)) << "the ring leaves with the focus";
+    EXPECT_FALSE(ringShown(3)) << "a tap shows where it is by itself";
+}
