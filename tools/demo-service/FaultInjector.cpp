@@ -22,6 +22,13 @@ void FaultInjector::setRate(double rate) {
     m_rate = std::isfinite(rate) ? std::clamp(rate, 0.0, 1.0) : 0.0;
 }
 
+bool FaultInjector::mayFail(const QString& path) const {
+    if (m_paths.isEmpty())
+        return !path.startsWith(QLatin1String("/media/"));
+    return std::any_of(m_paths.begin(), m_paths.end(),
+                       [&](const QString& prefix) { return path.startsWith(prefix); });
+}
+
 FaultInjector::Fault FaultInjector::next() {
     // 53 random bits as a fraction in [0, 1): the same on every platform, unlike the
     // standard distributions.
@@ -32,7 +39,7 @@ FaultInjector::Fault FaultInjector::next() {
 
 QHttpServerResponse FaultInjector::apply(QHttpServerResponse&& response,
                                          const QHttpServerRequest& request, ServiceSocket* socket) {
-    if (request.url().path().startsWith(QLatin1String("/media/")))
+    if (!mayFail(request.url().path()))
         return std::move(response);
     Fault fault = next();
     const bool connected = socket && socket->state() == QAbstractSocket::ConnectedState;

@@ -2,6 +2,7 @@
 
 #include <QHttpServerResponse>
 #include <QList>
+#include <QStringList>
 
 #include <random>
 
@@ -24,9 +25,13 @@ public:
 
     double rate() const { return m_rate; }
     void setRate(double rate);
+    // Only answers to paths under these prefixes fail; none: every path but the media streams'.
+    const QStringList& paths() const { return m_paths; }
+    void setPaths(const QStringList& paths) { m_paths = paths; }
+    bool mayFail(const QString& path) const;
 
-    // The fault of the next answer. Every answer takes the same two draws, so which answers fail
-    // and the kind each would get do not depend on the rate.
+    // The fault of the next answer. Every answer that may fail takes the same two draws, so which
+    // answers fail and the kind each would get do not depend on the rate.
     Fault next();
 
     // The answer as it leaves, with the next fault applied. Holding or cutting an answer needs
@@ -44,5 +49,6 @@ public:
 private:
     double m_rate = 0;
     QList<Fault> m_kinds;
+    QStringList m_paths;
     std::mt19937_64 m_generator;
 };

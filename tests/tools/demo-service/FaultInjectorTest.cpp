@@ -132,6 +132,28 @@ TEST(FaultInjector, KeepsToTheKindsItIsGivenAndToRatesFromZeroToOne) {
     }
 }
 
+TEST(FaultInjector, FailsOnlyThePathsItIsAimedAt) {
+    FaultInjector injector;
+    const struct {
+        QStringList paths;
+        const char* path;
+        bool mayFail;
+    } cases[] = {
+        {{}, "/urls.json", true},
+        {{}, "/cms/series", true},
+        {{}, "/images/series/1.png", true},
+        {{}, "/media/episode/manifest.mpd", false},
+        {{"/epg/"}, "/epg/1700000000", true},
+        {{"/epg/"}, "/cms/channel", false},
+        {{"/epg/", "/media/"}, "/media/live/1/manifest.mpd", true},
+    };
+    for (const auto& c : cases) {
+        injector.setPaths(c.paths);
+        EXPECT_EQ(injector.mayFail(QString::fromLatin1(c.path)), c.mayFail)
+            << c.path << " under " << c.paths.join(u',').toStdString();
+    }
+}
+
 TEST(FaultInjector, HoldsAnAnswerLongerThanAClientWaits) {
     EXPECT_GT(FaultInjector::holdTime(),
               HTTPClient::kTransferDeadlineFactor * HTTPClient::defaultTimeoutInterval());
