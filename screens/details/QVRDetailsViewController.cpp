@@ -219,8 +219,11 @@ void QVRDetailsViewController::showSpinner() {
 }
 
 void QVRDetailsViewController::dismissOverlay() {
-    if (presentedViewController())
+    // Also an overlay still waiting to be shown (the screen still sliding in): the dismissal
+    // follows it in order.
+    if (m_refreshOverlayView || presentedViewController())
         dismissViewController(false);
+    m_refreshOverlayView.clear();
 }
 
 void QVRDetailsViewController::setDetailsScreen() {
