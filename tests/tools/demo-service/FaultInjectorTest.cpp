@@ -1,4 +1,5 @@
 #include "tools/demo-service/FaultInjector.h"
+
 #include "tools/demo-service/DemoService.h"
 
 #include "platform/net/HTTPClient.h"
@@ -9,6 +10,8 @@
 #include "tests/tools/demo-service/RawConnection.h"
 
 #include <QJsonDocument>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +54,43 @@ struct Answer {
         QJsonDocument::fromJson(body, &error);
         return error.error == QJsonParseError::NoError;
     }
+};
+
+// The program itself, started with the given arguments on a free port.
+class ServiceProgram {
+public:
+    explicit ServiceProgram(const QStringList& arguments) {
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(QStringLiteral(QVR_BUILD_DIR "/bin/qvr-demo-service"),
+                        QStringList{"--settings", QStringLiteral(QVR_SOURCE_DIR "/config/demo.ini"),
+                                    "--port", "0"} +
+                            arguments);
+    }
+    ~ServiceProgram() {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+
+    // The port it listens on, or 0 once it has ended.
+    quint16 port() {
+        const QRegularExpression listening(QStringLiteral("listening on http://[^:]+:(\\d+)"));
+        while (m_process.state() != QProcess::NotRunning || m_process.bytesAvailable()) {
+            m_output += m_process.readAll();
+            if (const auto match = listening.match(QString::fromUtf8(m_output)); match.hasMatch())
+                return quint16(match.captured(1).toUInt());
+            m_process.waitForReadyRead(100);
+        }
+        return 0;
+    }
+    int exitCode() {
+        m_process.waitForFinished();
+        return m_process.exitCode();
+    }
+    QByteArray output() { return m_output + m_process.readAll(); }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
 };
 
 class FaultyService : public ::testing::Test {
@@ -157,6 +197,44 @@ TEST(FaultInjector, FailsOnlyThePathsItIsAimedAt) {
 TEST(FaultInjector, HoldsAnAnswerLongerThanAClientWaits) {
     EXPECT_GT(FaultInjector::holdTime(),
               HTTPClient::kTransferDeadlineFactor * HTTPClient::defaultTimeoutInterval());
+}
+
+TEST(FaultyServiceProgram, FailsEveryAnswerAtRateOneTheSameWayForTheSameSeed) {
+    for (const char* rate : {"-0.1", "1.5", "many"}) {
+        ServiceProgram refused({"--faults", rate});
+        EXPECT_EQ(refused.port(), 0) << rate;
+        EXPECT_EQ(refused.exitCode(), 2);
+        EXPECT_TRUE(refused.output().contains("fault rate")) << refused.output().constData();
+    }
+
+    // What each of a run's first requests got, each on a connection of its own.
+    const QByteArray token =
+        BuildSettings::fromFile(QStringLiteral(QVR_SOURCE_DIR "/config/demo.ini"))
+            .catalogueClientToken.toUtf8();
+    const auto outcomes = [&](const char* seed) {
+        ServiceProgram program({"--faults", "1", "--faults-seed", seed});
+        const quint16 port = program.port();
+        EXPECT_NE(port, 0) << program.output().constData();
+        QStringList seen;
+        for (int i = 0; i < 8 && port; ++i) {
+            RawConnection connection(port);
+            connection.send("GET /urls.json HTTP/1.1\r\nHost: a\r\nauth_token: " + token +
+                            "\r\n\r\n");
+            waitFor([&] { return Answer::of(connection.read()).isWhole() || connection.closed(); },
+                    1000);
+            const Answer answer = Answer::of(connection.read());
+            if (answer.isWhole())
+                seen << QString::number(answer.status) + (answer.isJSON() ? "" : " broken");
+            else
+                seen << (connection.closed() ? "cut" : "held");
+        }
+        return seen;
+    };
+    const QStringList first = outcomes("3");
+    ASSERT_EQ(first.size(), 8);
+    EXPECT_FALSE(first.contains("200")) << first.join(u',').toStdString();
+    EXPECT_EQ(outcomes("3"), first);
+    EXPECT_NE(outcomes("4"), first);
 }
 
 TEST_F(FaultyService, EachKindOfFaultAsItArrives) {
