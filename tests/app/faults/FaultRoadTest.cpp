@@ -1,11 +1,7 @@
 #include "app/QVRStoryboard.h"
 #include "core/account/QVRLoginManager.h"
-#include "core/config/QVRSettingsManager.h"
-#include "core/content/QVRContentManager.h"
-#include "core/errors/QVRErrorHandler.h"
 #include "platform/foundation/LocalizedString.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/net/HTTPCookieStorage.h"
 #include "platform/net/NetworkActivityIndicatorManager.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
@@ -32,6 +28,7 @@
 #include "screens/views/QVRButton.h"
 #include "tools/demo-service/DemoService.h"
 
+#include "tests/app/ShellState.h"
 #include "tests/support/ManualTimeSource.h"
 #include "tests/support/PointerInput.h"
 #include "tests/support/QtPrinters.h"
@@ -87,11 +84,7 @@ protected:
         startService();
         options.port = service->port();
         TestSettings::useServiceHost(service->baseURL());
-        QVRSettingsManager::resetForTesting();
-        QVRContentManager::resetForTesting();
-        QVRLoginManager::resetForTesting();
-        QVRErrorHandler::resetForTesting();
-        HTTPCookieStorage::sharedStorage().deleteAllCookies();
+        ShellState::reset();
         // A start after the first: the splash comes first.
         UserDefaults::standardUserDefaults().setObject(
             true, QVRTermsConditionsViewController::acceptedTermsKey);
@@ -114,11 +107,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         UserDefaults::standardUserDefaults().removeObjectForKey(
             QVRTermsConditionsViewController::acceptedTermsKey);
-        QVRLoginManager::resetForTesting();
-        QVRErrorHandler::resetForTesting();
-        QVRSettingsManager::resetForTesting();
-        QVRContentManager::resetForTesting();
-        HTTPCookieStorage::sharedStorage().deleteAllCookies();
+        ShellState::reset();
         BuildSettings::setCurrent(TestSettings::defaults());
     }
 
@@ -245,6 +234,19 @@ protected:
         return {};
     }
 
+    // The steps in the order a person goes; each starts where the one before left the shell.
+    void walkTheRoad() {
+        for (void (FaultRoad::*step)() :
+             {&FaultRoad::homeFailsAtStartAndOnRefresh, &FaultRoad::detailsFailAndOpenAgain,
+              &FaultRoad::listingFailsAndLoadsOnItsReturn,
+              &FaultRoad::liveFailsAndUpdatesOnItsReturn,
+              &FaultRoad::loginFailsWithAnAlertAndSucceedsLater,
+              &FaultRoad::helpFailsAndOpensAgain}) {
+            (this->*step)();
+            if (HasFatalFailure())
+                return;
+        }
+    }
     void homeFailsAtStartAndOnRefresh();
     void detailsFailAndOpenAgain();
     void listingFailsAndLoadsOnItsReturn();
@@ -461,22 +463,7 @@ void FaultRoad::helpFailsAndOpensAgain() {
 } // namespace
 
 TEST_P(FaultRoad, EveryScreenShowsItsFailureAndRecoversOnceTheServiceIsSound) {
-    homeFailsAtStartAndOnRefresh();
-    if (HasFatalFailure())
-        return;
-    detailsFailAndOpenAgain();
-    if (HasFatalFailure())
-        return;
-    listingFailsAndLoadsOnItsReturn();
-    if (HasFatalFailure())
-        return;
-    liveFailsAndUpdatesOnItsReturn();
-    if (HasFatalFailure())
-        return;
-    loginFailsWithAnAlertAndSucceedsLater();
-    if (HasFatalFailure())
-        return;
-    helpFailsAndOpensAgain();
+    walkTheRoad();
 }
 
 INSTANTIATE_TEST_SUITE_P(Service, FaultRoad, ::testing::ValuesIn(breakages),
