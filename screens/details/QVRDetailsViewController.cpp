@@ -219,11 +219,12 @@ void QVRDetailsViewController::showSpinner() {
 }
 
 void QVRDetailsViewController::dismissOverlay() {
-    // Also an overlay still waiting to be shown (the screen still sliding in): the dismissal
-    // follows it in order.
-    if (m_refreshOverlayView || presentedViewController())
-        dismissViewController(false);
-    m_refreshOverlayView.clear();
+    // Also an overlay still waiting to be shown (the data came while this screen was still
+    // sliding in): the dismissal follows it in order. Only the overlay: never the login form.
+    if (!m_refreshOverlayView)
+        return;
+    m_refreshOverlayView = nullptr;
+    dismissViewController(false);
 }
 
 void QVRDetailsViewController::setDetailsScreen() {
