@@ -61,7 +61,8 @@ protected:
             QMetaObject::invokeMethod(
                 top->m_view,
                 [view = top->m_view] {
-                    if (view)
+                    // Not to an alert answered meanwhile: its view is hidden and about to go.
+                    if (view && view->isVisible())
                         view->setFocus();
                 },
                 Qt::QueuedConnection);

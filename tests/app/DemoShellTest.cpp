@@ -18,6 +18,7 @@
 #include "tools/demo-service/DemoService.h"
 
 #include "platform/foundation/UserDefaults.h"
+#include "tests/app/ShellState.h"
 #include "tests/support/ManualTimeSource.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Screenshot.h"
@@ -48,10 +49,7 @@ protected:
         // The terms were accepted on an earlier start: the splash comes first.
         UserDefaults::standardUserDefaults().setObject(
             true, QStringLiteral("user_accepted_termsconditions"));
-        QVRSettingsManager::resetForTesting();
-        QVRLoginManager::resetForTesting();
-        QVRErrorHandler::resetForTesting();
-        HTTPCookieStorage::sharedStorage().deleteAllCookies();
+        ShellState::reset();
         // A start after the first, unless a case starts afresh.
         UserDefaults::standardUserDefaults().setObject(
             true, QVRTermsConditionsViewController::acceptedTermsKey);
@@ -72,10 +70,7 @@ protected:
         AlertView::setHostWindow(nullptr);
         UserDefaults::standardUserDefaults().removeObjectForKey(
             QVRTermsConditionsViewController::acceptedTermsKey);
-        QVRLoginManager::resetForTesting();
-        QVRErrorHandler::resetForTesting();
-        QVRSettingsManager::resetForTesting();
-        HTTPCookieStorage::sharedStorage().deleteAllCookies();
+        ShellState::reset();
         BuildSettings::setCurrent(TestSettings::defaults());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Timer.h"
+#include "tools/demo-service/ServiceSocket.h"
 
 #include <QTcpSocket>
 
@@ -104,6 +105,10 @@ void ConnectionGuard::discard() {
 }
 
 void ConnectionGuard::checkTime() {
+    // An answer the service holds back on purpose is no silence of the peer's.
+    if (const auto* socket = qobject_cast<const ServiceSocket*>(m_socket);
+        socket && socket->isHolding())
+        noteActivity();
     const bool underWay = !m_refused && m_socket->isTransactionStarted();
     const double idleEnd = m_lastActivity + m_limits.idleTimeout;
     const double requestEnd = m_requestStarted + m_limits.requestTimeout;

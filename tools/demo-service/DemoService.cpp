@@ -17,7 +17,8 @@
 
 DemoService::DemoService(const BuildSettings& settings, const Options& options)
     : m_settings(settings)
-    , m_options(options) {
+    , m_options(options)
+    , m_faults(options.faultRate, options.faultSeed, options.faultKinds) {
     ConfigRoutes::install(*this);
     CatalogueRoutes::install(*this);
     AccountRoutes::install(*this);
@@ -28,6 +29,11 @@ DemoService::DemoService(const BuildSettings& settings, const Options& options)
     m_server.setMissingHandler([](const QHttpServerRequest&, QHttpServerResponder&& responder) {
         responder.write(QHttpServerResponder::StatusCode::NotFound);
     });
+    m_server.afterRequest(
+        [this](QHttpServerResponse&& response, const QHttpServerRequest& request) {
+            return m_faults.apply(std::move(response), request,
+                                  m_listener ? m_listener->socketBeingRead() : nullptr);
+        });
 }
 
 DemoService::~DemoService() = default;
@@ -37,6 +43,7 @@ bool DemoService::listen() {
     if (!socket->listen(m_options.host, m_options.port))
         return false;
     m_port = socket->serverPort();
+    m_listener = socket.get();
     m_server.bind(socket.release()); // the HTTP server takes it as its child
     return true;
 }

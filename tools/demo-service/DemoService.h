@@ -2,13 +2,17 @@
 
 #include "platform/foundation/BuildSettings.h"
 #include "tools/demo-service/ConnectionGuard.h"
+#include "tools/demo-service/FaultInjector.h"
 
 #include <QHostAddress>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
+
+class GuardedTcpServer;
 
 // The local stand-in for the broadcaster's services: one HTTP server with a group of routes per
 // service. Data is generated at start from a fixed seed, so every run serves the same.
@@ -23,6 +27,9 @@ public:
         QString usersFile;             // accounts of the account service; empty: none
         double adSignalInterval = 180; // seconds between two ad signals of a live channel
         ConnectionLimits limits;       // sizes and times each connection is held to
+        double faultRate = 0;          // share of answers that fail (see FaultInjector)
+        quint64 faultSeed = 1;
+        QList<FaultInjector::Fault> faultKinds = FaultInjector::allFaults;
     };
 
     DemoService(const BuildSettings& settings, const Options& options);
@@ -37,6 +44,8 @@ public:
     QHttpServer& server() { return m_server; }
     const BuildSettings& settings() const { return m_settings; }
     const Options& options() const { return m_options; }
+    // Its rate can change while the service runs.
+    FaultInjector& faults() { return m_faults; }
 
     // The catalogue client token of "auth_token", compared in constant time.
     bool hasClientToken(const QHttpServerRequest& request) const;
@@ -52,5 +61,7 @@ private:
     BuildSettings m_settings;
     Options m_options;
     QHttpServer m_server;
+    FaultInjector m_faults;
+    QPointer<GuardedTcpServer> m_listener;
     quint16 m_port = 0;
 };

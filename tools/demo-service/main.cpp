@@ -56,8 +56,19 @@ int main(int argc, char* argv[]) {
         QStringLiteral("ad-signal-interval"),
         QStringLiteral("Seconds between two ad signals of a live channel (default 180)."),
         QStringLiteral("SECONDS"), QStringLiteral("180"));
+    const QCommandLineOption faultsOption(
+        QStringLiteral("faults"),
+        QStringLiteral("Share of answers that fail (0 to 1, default 0): status 500, a connection "
+                       "cut mid-body, an answer held past the client's time-out or a malformed "
+                       "body, chosen from a fixed seed. Media streams never fail."),
+        QStringLiteral("RATE"), QStringLiteral("0"));
+    const QCommandLineOption faultsSeedOption(
+        QStringLiteral("faults-seed"),
+        QStringLiteral("Seed of the fault choice (default 1): the same seed fails the same "
+                       "answers of the same requests."),
+        QStringLiteral("N"), QStringLiteral("1"));
     parser.addOptions({hostOption, portOption, settingsOption, catalogueOption, sessionOption,
-                       mediaOption, usersOption, adSignalOption});
+                       mediaOption, usersOption, adSignalOption, faultsOption, faultsSeedOption});
     parser.process(app);
 
     QStringList locateArgs;
@@ -96,6 +107,12 @@ int main(int argc, char* argv[]) {
     options.adSignalInterval = parser.value(adSignalOption).toDouble(&ok);
     if (!ok || options.adSignalInterval < 1 || options.adSignalInterval > 86400)
         fail(QStringLiteral("ad signal interval must be 1 to 86400 seconds"));
+    options.faultRate = parser.value(faultsOption).toDouble(&ok);
+    if (!ok || !(options.faultRate >= 0 && options.faultRate <= 1))
+        fail(QStringLiteral("the fault rate must be 0 to 1"));
+    options.faultSeed = parser.value(faultsSeedOption).toULongLong(&ok);
+    if (!ok)
+        fail(QStringLiteral("the fault seed must be a whole number 0 or more"));
 
     DemoService service(settings, options);
     if (!service.listen())

@@ -226,3 +226,17 @@ TEST_F(AlertViewInWindow, WindowThatGoesAwayTakesItsAlert) {
     EXPECT_EQ(alert->view(), nullptr);
     EXPECT_EQ(answers, 0);
 }
+
+TEST_F(AlertViewInWindow, AFocusTurnedBackAfterTheAlertWentStaysWhereItIs) {
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto alert = AlertView::alertViewWithTitle("Title", {}, "OK");
+    alert->show();
+    spinEventLoop(0);
+    // The focus strays while the alert shows and is turned back from the event loop; the alert
+    // is answered before that happens.
+    field->setFocus();
+    alert->dismissWithClickedButtonIndex(0);
+    spinEventLoop(20);
+    EXPECT_EQ(QApplication::focusWidget(), field) << "not a button of the alert that went";
+}
