@@ -3,8 +3,13 @@
 #include "platform/ui/PointerLists.h"
 #include "platform/ui/TabBarAppearance.h"
 
+#include "platform/foundation/MainThread.h"
+
 #include <QAbstractButton>
+#include <QApplication>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
@@ -91,6 +96,20 @@ TabBar::TabBar(QWidget* parent)
     connect(&appearance(), &TabBarAppearance::changed, this, [this] {
         update();
         rebuild();
+    });
+    connect(qApp, &QApplication::focusChanged, this, &TabBar::refuseHandedOnFocus);
+}
+
+void TabBar::refuseHandedOnFocus(QWidget* old, QWidget* now) {
+    // Qt hands the focus of a widget that hides to the next one in the chain, often a tab far
+    // from where the person is; a tab then rings and takes Space for a screen it does not show.
+    // Only Tab, a click or a programme choosing the tab may focus it.
+    const auto isTab = [now](const QPointer<QAbstractButton>& button) { return button == now; };
+    if (!now || !old || old->isVisible() || std::none_of(m_buttons.begin(), m_buttons.end(), isTab))
+        return;
+    MainThread::post(now, [now] {
+        if (now->hasFocus())
+            now->clearFocus();
     });
 }
 

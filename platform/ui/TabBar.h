@@ -53,6 +53,7 @@ protected:
 private:
     void rebuild();
     void placeButtons();
+    void refuseHandedOnFocus(QWidget* old, QWidget* now);
 
     QList<QPointer<TabBarItem>> m_items;
     QList<QPointer<QAbstractButton>> m_buttons;

@@ -183,3 +183,21 @@ TEST_F(Tabs, ALeavingScreensFocusStaysOffTheHiddenTabs) {
     for (int index = 0; index < 3; ++index)
         EXPECT_NE(focused, tabs->tabBar()->buttonAt(index)) << "tab " << index;
 }
+
+TEST_F(Tabs, FocusHandedOnByAHidingWidgetDoesNotStayOnATab) {
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* field = new QLineEdit(screens.at(0)->view());
+    field->show();
+    field->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(field->hasFocus());
+
+    field->hide(); // Qt moves the focus along the chain, to a tab
+    QCoreApplication::processEvents();
+
+    for (int index = 0; index < 3; ++index)
+        EXPECT_FALSE(tabs->tabBar()->buttonAt(index)->hasFocus()) << "tab " << index;
+
+    QTest::keyClick(&window, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), nullptr) << "Tab still reaches the bar";
+}
