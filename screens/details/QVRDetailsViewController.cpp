@@ -9,6 +9,7 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/ExclusiveTouch.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Label.h"
@@ -84,6 +85,7 @@ void QVRDetailsViewController::viewDidLoad() {
     if (hasLoadableData())
         showSpinner();
     setDetailsScreen();
+    ExclusiveTouch::setExclusiveTouch(m_playButton);
 }
 
 void QVRDetailsViewController::buildViews() {

@@ -3,6 +3,7 @@
 #include "core/ui/UIColorQVR.h"
 #include "core/ui/UIFontQVR.h"
 #include "platform/foundation/LocalizedString.h"
+#include "platform/ui/ExclusiveTouch.h"
 #include "platform/ui/Images.h"
 
 #include <QResizeEvent>
@@ -54,6 +55,8 @@ QVRLiveView::QVRLiveView(QWidget* parent)
     m_liveButton->setTitleColor(UIColorQVR::colorFromHexString(QStringLiteral("#CCCCCC")));
     m_liveButton->setTitleColor(Qt::white, ControlState::Highlighted);
     connect(m_liveButton, &Button::tapped, this, &QVRLiveView::playLive);
+    // While it is pressed no other view of the window takes a touch: one channel at a time.
+    ExclusiveTouch::setExclusiveTouch(m_liveButton);
 }
 
 void QVRLiveView::playLive() {

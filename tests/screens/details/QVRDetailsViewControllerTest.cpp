@@ -13,10 +13,13 @@
 #include "screens/details/QVREpisodeDetails.h"
 #include "screens/details/QVRSeriesDetails.h"
 #include "screens/login/QVRLoginView.h"
+#include "screens/views/QVRRefreshOverlayView.h"
 #include "screens/views/QVRSliderItem.h"
 
 #include "tests/core/CatalogueFixture.h"
+#include "tests/screens/PlayFlow.h"
 #include "tests/support/ManualTimeSource.h"
+#include "tests/support/PointerInput.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Screenshot.h"
 
@@ -40,6 +43,10 @@ QJsonObject season(int id, std::optional<int> number) {
     return record;
 }
 
+QString streamOf(int episodeID) {
+    return QStringLiteral("http://media.test/episode/%1/manifest.mpd").arg(episodeID);
+}
+
 QJsonObject episode(int id, int seasonID, std::optional<int> number) {
     QJsonObject record{{"episodeID", id},
                        {"seasonID", seasonID},
@@ -49,7 +56,8 @@ QJsonObject episode(int id, int seasonID, std::optional<int> number) {
                        {"numberOfEpisodesInSeason", 3},
                        {"episodeDescription", "A storm comes in over the harbour."},
                        {"publishStart", "2014-12-31T20:15:00"},
-                       {"publishStop", "2015-01-31T23:59:00"}};
+                       {"publishStop", "2015-01-31T23:59:00"},
+                       {"videoStreamLink", streamOf(id)}};
     if (number)
         record.insert("episodeNumber", *number);
     return record;
@@ -89,6 +97,7 @@ protected:
         });
         server.on("/cms/episode/1022", Response::json(arrayOf({episode(1022, 102, 2)})));
         server.on("/cms/channel", Response::json(arrayOf({QJsonObject{{"channelID", "qvr1"}}})));
+        serveConfiguration(server.baseURL(), PlayFlow::configuration(server.baseURL()));
         loadConfiguration();
         window.resize(1024, 768);
     }
@@ -271,4 +280,67 @@ TEST_F(Details, PlayWhileLoggedOutAsksForTheLoginFirst) {
     clock.advance(1.0);
     EXPECT_NE(qobject_cast<QVRLoginView*>(details->presentedViewController()), nullptr);
     EXPECT_TRUE(details->playButton()->isEnabled()) << "no check runs before the login";
+}
+
+TEST_F(Details, PlayLeadsThroughTheLoginAndTheSubscriptionCheckToThePlayer) {
+    PlayFlow flow(server, window, storyboard, clock);
+    for (const PlayCase& c : playCases) {
+        SCOPED_TRACE(c.name);
+        flow.begin(c);
+        QVRDetailsViewController* details = open(episodeWithID(1022));
+        ASSERT_TRUE(settle(details));
+        Button* play = details->playButton();
+        play->click();
+        if (c.loggedIn) {
+            EXPECT_FALSE(play->isEnabled()) << "off from the tap on";
+            details->playButtonTapped();
+            details->playButtonTapped();
+            EXPECT_NE(qobject_cast<QVRRefreshOverlayView*>(details->presentedViewController()),
+                      nullptr)
+                << "busy while the check runs";
+        } else {
+            flow.logInThroughForm(details);
+        }
+        ASSERT_TRUE(flow.waitForCheck());
+        if (!c.loggedIn) {
+            EXPECT_EQ(details->presentedViewController(), nullptr) << "no overlay after a login";
+            EXPECT_TRUE(play->isEnabled());
+        }
+        flow.expectOutcome(details, c, streamOf(1022));
+        if (c.check != Check::Passes) {
+            EXPECT_EQ(play->isEnabled(), !c.loggedIn)
+                << "a tap's check keeps it off until the alert goes";
+            flow.dismissAlert();
+        }
+        EXPECT_TRUE(play->isEnabled());
+        flow.finish(details);
+    }
+}
+
+TEST_F(Details, AHeldPlayButtonOrCellKeepsTheRestOfTheWindowFromTheTouch) {
+    const struct {
+        const char* name;
+        bool holdPlay; // else a slider cell, while the other is touched
+    } cases[] = {{"the play button held, a cell touched", true},
+                 {"a cell held, the play button touched", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVRDetailsViewController* details = open(episodeWithID(1022));
+        ASSERT_TRUE(settle(details));
+        QWidget* play = details->playButton();
+        QWidget* cell = details->contentSlider()->cellForItemAtIndexPath({0, 0});
+        ASSERT_NE(cell, nullptr);
+        QWidget* held = c.holdPlay ? play : cell;
+        QWidget* touched = c.holdPlay ? cell : play;
+        PointerInput::press(held, held->rect().center());
+        PointerInput::touchTap(touched, touched->rect().center());
+        clock.advance(1.0);
+        EXPECT_EQ(details->navigationController()->topViewController(), details)
+            << "no episode opened";
+        EXPECT_EQ(details->presentedViewController(), nullptr) << "no login form";
+        PointerInput::release(held, held->rect().center());
+        clock.advance(1.0);
+        details->dismissViewController(false);
+        clock.advance(1.0);
+    }
 }
