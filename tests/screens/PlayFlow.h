@@ -18,6 +18,7 @@
 #include "playback/QVRPlayerViewController.h"
 #include "screens/login/QVRLoginView.h"
 
+#include "tests/support/Alerts.h"
 #include "tests/support/FakeMediaPlayerFactory.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/Keyring.h"
@@ -26,9 +27,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QJsonObject>
-#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -64,11 +63,18 @@ public:
 
     // The test's clock follows the real time while the flow waits, so that transitions end
     // and no request outlives its time limits.
+    PlayFlow(QWidget& window, ManualTimeSource& clock)
+        : m_clock(clock) {
+        AlertView::setHostWindow(&window);
+        reset();
+    }
+
+    // For a screen test on its own fixture server: the account service there, and
+    // "VideoPlayer" to the player screen in the test's storyboard.
     PlayFlow(FixtureServer& server, QWidget& window, Storyboard& storyboard,
              ManualTimeSource& clock)
-        : m_server(server)
-        , m_clock(clock) {
-        m_realTime.start();
+        : PlayFlow(window, clock) {
+        m_server = &server;
         storyboard.registerScene(QStringLiteral("QVRPlayerViewController"),
                                  [](Storyboard&) { return new QVRPlayerViewController; });
         storyboard.registerSegue(QStringLiteral("VideoPlayer"),
@@ -76,12 +82,10 @@ public:
                                  StoryboardSegue::Kind::Modal);
         server.on(loginPath, Response::json(R"({"ErrorCode":0,"Results":["monthly"]})")
                                  .withHeader("Set-Cookie", "qvrid=session-1; Path=/"));
-        AlertView::setHostWindow(&window);
-        reset();
     }
 
     ~PlayFlow() {
-        dismissAlert();
+        Alerts::dismissAll();
         QVRPlayerManager* manager = QVRPlayerManager::sharedManager();
         manager->resetPlayer();
         manager->setDelegate(nullptr);
@@ -98,15 +102,16 @@ public:
     // Logged out, nothing checked yet, the check answering as the case says; a logged-in case
     // logs in now.
     void begin(const PlayCase& c) {
+        ASSERT_NE(m_server, nullptr);
         reset();
-        m_server.clearRequests();
+        m_server->clearRequests();
         m_user = Keyring::uniqueAccount(QStringLiteral("play"));
         Response check =
             c.check == Check::Passes    ? Response::json(R"({"ErrorCode":0,"Results":["monthly"]})")
             : c.check == Check::Refused ? Response::json(R"({"ErrorCode":0,"Results":[]})")
                                         : Response::text("unwell", 503);
         check.delayMs = checkDelayMs;
-        m_server.on(checkPath, check);
+        m_server->on(checkPath, check);
         if (!c.loggedIn)
             return;
         bool done = false;
@@ -118,26 +123,29 @@ public:
             });
         ASSERT_TRUE(waitFor([&] { return done; }, 20000));
         ASSERT_TRUE(QVRLoginManager::sharedInstance()->isUserLoggedIn());
-        m_server.clearRequests();
+        m_server->clearRequests();
     }
 
     // The login form the tap presented, filled in and sent, and its success alert answered.
     void logInThroughForm(ViewController* screen) {
+        EXPECT_EQ(checks(), 0) << "no check before the login";
+        logInThroughForm(screen, m_user, QStringLiteral("secret-1"));
+    }
+    void logInThroughForm(ViewController* screen, const QString& user, const QString& password) {
         auto* form = qobject_cast<QVRLoginView*>(screen->presentedViewController());
         ASSERT_NE(form, nullptr) << "the login form comes first";
-        EXPECT_EQ(checks(), 0) << "no check before the login";
-        form->usernameText()->setText(m_user);
-        form->passwordText()->setText(QStringLiteral("secret-1"));
+        form->usernameText()->setText(user);
+        form->passwordText()->setText(password);
         form->loginButton()->click();
-        ASSERT_TRUE(waitFor([&] { return alertButton() != nullptr; }, 20000));
-        EXPECT_EQ(alertMessage(), LocalizedString(QStringLiteral("login_successful")));
-        alertButton()->click();
+        ASSERT_TRUE(waitFor([&] { return Alerts::button() != nullptr; }, 20000));
+        EXPECT_EQ(Alerts::message(), LocalizedString(QStringLiteral("login_successful")));
+        Alerts::dismissAll();
     }
 
     // Until the check has been asked for; its answer is still on its way.
     bool waitForCheck() {
         return waitFor([&] {
-            tick();
+            m_clock.followRealTime();
             return checks() >= 1;
         });
     }
@@ -146,10 +154,10 @@ public:
     bool waitForOutcome(ViewController* screen, Check check) {
         return waitFor(
             [&] {
-                tick();
+                m_clock.followRealTime();
                 if (check == Check::Passes)
                     return player(screen) != nullptr;
-                return alertButton() != nullptr && !screen->presentedViewController();
+                return Alerts::button() != nullptr && !screen->presentedViewController();
             },
             20000);
     }
@@ -162,36 +170,36 @@ public:
             << (screen->presentedViewController()
                     ? screen->presentedViewController()->metaObject()->className()
                     : "nothing")
-            << ", checks " << checks() << ", alert " << alertTitle().toStdString() << "/"
-            << alertMessage().toStdString();
+            << ", checks " << checks() << ", alert " << Alerts::title().toStdString() << "/"
+            << Alerts::message().toStdString();
         EXPECT_EQ(checks(), 1);
         if (c.check == Check::Passes) {
             EXPECT_EQ(QVRPlayerManager::sharedManager()->resourceURL(), streamURL);
             ASSERT_NE(m_players.last(), nullptr) << "the player screen plays at once";
             EXPECT_EQ(m_players.last()->contentURL(), QUrl(streamURL));
-            EXPECT_EQ(alertButton(), nullptr);
+            EXPECT_EQ(Alerts::button(), nullptr);
             return;
         }
         EXPECT_EQ(player(screen), nullptr);
-        EXPECT_EQ(alertTitle(), LocalizedString(QStringLiteral("subscription_error")));
-        EXPECT_EQ(alertMessage(), LocalizedString(QString::fromLatin1(
-                                      c.check == Check::Refused ? "no_valid_subscription"
-                                                                : "not_connected_to_internet")));
-        EXPECT_EQ(alertButton()->text(), LocalizedString(QStringLiteral("OK")));
+        EXPECT_EQ(Alerts::title(), LocalizedString(QStringLiteral("subscription_error")));
+        EXPECT_EQ(Alerts::message(), LocalizedString(QString::fromLatin1(
+                                         c.check == Check::Refused ? "no_valid_subscription"
+                                                                   : "not_connected_to_internet")));
+        EXPECT_EQ(Alerts::button()->text(), LocalizedString(QStringLiteral("OK")));
         if (c.check == Check::Refused) {
-            EXPECT_EQ(m_server.requestsTo(loginPath).size(), c.loggedIn ? 1 : 2)
+            EXPECT_EQ(m_server->requestsTo(loginPath).size(), c.loggedIn ? 1 : 2)
                 << "the account is logged in again before the answer";
         }
     }
 
     // The alert answered and the player closed, for the next case.
     void finish(ViewController* screen) {
-        dismissAlert();
+        Alerts::dismissAll();
         if (!player(screen))
             return;
         screen->dismissViewController(false);
         EXPECT_TRUE(waitFor([&] {
-            tick();
+            m_clock.followRealTime();
             return !screen->presentedViewController();
         }));
     }
@@ -200,24 +208,8 @@ public:
         return qobject_cast<QVRPlayerViewController*>(screen->presentedViewController());
     }
 
-    int checks() const { return int(m_server.requestsTo(checkPath).size()); }
-
-    // The alert on screen: its texts and its one button.
-    QString alertTitle() const { return alertText("alertTitle"); }
-    QString alertMessage() const { return alertText("alertMessage"); }
-    QAbstractButton* alertButton() const {
-        QLabel* label = alertLabel("alertMessage");
-        if (!label)
-            label = alertLabel("alertTitle");
-        QWidget* panel = label ? label->parentWidget() : nullptr;
-        const auto buttons =
-            panel ? panel->findChildren<QAbstractButton*>() : QList<QAbstractButton*>();
-        return buttons.isEmpty() ? nullptr : buttons.first();
-    }
-    void dismissAlert() {
-        while (QAbstractButton* button = alertButton())
-            button->click();
-    }
+    // Checks the fixture server was asked for.
+    int checks() const { return m_server ? int(m_server->requestsTo(checkPath).size()) : 0; }
 
 private:
     void reset() {
@@ -228,31 +220,8 @@ private:
             QVRLoginManager::userAccountNameKey);
     }
 
-    QLabel* alertLabel(const char* name) const {
-        QWidget* host = AlertView::hostWindow();
-        if (!host)
-            return nullptr;
-        for (QLabel* label : host->findChildren<QLabel*>(QString::fromLatin1(name))) {
-            if (label->isVisible())
-                return label;
-        }
-        return nullptr;
-    }
-    QString alertText(const char* name) const {
-        QLabel* label = alertLabel(name);
-        return label ? label->text() : QString();
-    }
-
-    void tick() {
-        const double now = double(m_realTime.nsecsElapsed()) / 1e9;
-        m_clock.advance(now - m_ticked);
-        m_ticked = now;
-    }
-
-    FixtureServer& m_server;
+    FixtureServer* m_server = nullptr;
     ManualTimeSource& m_clock;
-    QElapsedTimer m_realTime;
-    double m_ticked = 0;
     FakeMediaPlayerFactory m_players;
     QString m_user;
 };

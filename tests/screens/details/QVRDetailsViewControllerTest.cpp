@@ -6,7 +6,9 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/StoryboardSegue.h"
 #include "platform/ui/Window.h"
@@ -24,6 +26,7 @@
 #include "tests/support/Screenshot.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 
 namespace {
 
@@ -167,6 +170,10 @@ TEST_F(Details, ASeriesShowsItsNewestSeasonWhateverSeasonWasHandedOver) {
     EXPECT_EQ(seasonsAsked, QList<int>{103});
     EXPECT_EQ(numbers(*details->episodes()), (QList<qint64>{3, 2, 1, -1}));
     EXPECT_TRUE(details->seasonButton()->isEnabled());
+    auto* pill = qobject_cast<Button*>(details->seasonButton()->customView());
+    ASSERT_NE(pill, nullptr);
+    EXPECT_EQ(pill->parentWidget(), details->navigationController()->navigationBar());
+    EXPECT_EQ(pill->currentTitle(), QStringLiteral("Season 3"));
     auto* panel = qobject_cast<QVRSeriesDetails*>(details->details());
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->titleLabel()->text(), QStringLiteral("Harbour Lights"));
@@ -176,6 +183,18 @@ TEST_F(Details, ASeriesShowsItsNewestSeasonWhateverSeasonWasHandedOver) {
         clock.advance(1.0);
         Screenshot::save(window, QStringLiteral("details/series-%1")
                                      .arg(size.width() > size.height() ? "landscape" : "portrait"));
+        // Shown, the chooser lies over the slider's lower part: the seasons in one row in
+        // portrait, in one column in landscape.
+        details->toggleSeasonChooser();
+        QCoreApplication::processEvents();
+        const QRect chooser = details->seasonChooser()->geometry();
+        EXPECT_EQ(chooser.bottom(), details->contentSlider()->geometry().bottom());
+        const bool portrait = size.height() > size.width();
+        const QList<CollectionViewCell*> cells = details->seasonChooser()->visibleCells();
+        ASSERT_EQ(cells.size(), 4);
+        for (const CollectionViewCell* cell : cells)
+            EXPECT_EQ(portrait ? cell->y() : cell->x(), portrait ? cells[0]->y() : cells[0]->x());
+        details->toggleSeasonChooser();
     }
 }
 
@@ -246,6 +265,7 @@ TEST_F(Details, ASeriesWithoutSeasonsShowsTheStatus) {
     }));
     EXPECT_FALSE(details->seasonButton()->isEnabled());
     EXPECT_TRUE(details->seasonButton()->title().isEmpty());
+    EXPECT_TRUE(details->navigationItem()->rightBarButtonItems().isEmpty()) << "out of the bar";
 }
 
 TEST_F(Details, ASliderCellOpensItsEpisodeWithThePickedSeason) {
@@ -310,7 +330,7 @@ TEST_F(Details, PlayLeadsThroughTheLoginAndTheSubscriptionCheckToThePlayer) {
         if (c.check != Check::Passes) {
             EXPECT_EQ(play->isEnabled(), !c.loggedIn)
                 << "a tap's check keeps it off until the alert goes";
-            flow.dismissAlert();
+            Alerts::dismissAll();
         }
         EXPECT_TRUE(play->isEnabled());
         flow.finish(details);
@@ -343,4 +363,42 @@ TEST_F(Details, AHeldPlayButtonOrCellKeepsTheRestOfTheWindowFromTheTouch) {
         details->dismissViewController(false);
         clock.advance(1.0);
     }
+}
+
+TEST_F(Details, TheBarWearsTheScreensBackgroundInEitherOrientation) {
+    QVRDetailsViewController* details = open(seriesWithID(5));
+    ASSERT_TRUE(settle(details));
+    NavigationBar* bar = details->navigationController()->navigationBar();
+    for (QSize size : {QSize(1024, 768), QSize(768, 1024)}) {
+        SCOPED_TRACE(size.width());
+        window.resize(size);
+        clock.advance(1.0);
+        EXPECT_FALSE(bar->isHidden());
+        EXPECT_FALSE(bar->isTranslucent());
+        EXPECT_EQ(bar->titleLabel()->palette().color(QPalette::WindowText), QColor(Qt::white));
+        // The bar shows the top of the picture behind the screen, at the screen's width.
+        const QImage background =
+            details->view()->palette().brush(QPalette::Window).texture().toImage();
+        ASSERT_EQ(background.width(), details->view()->width());
+        const QImage shown = bar->grab().toImage();
+        for (int x : {4, size.width() / 2, size.width() - 4})
+            EXPECT_EQ(shown.pixelColor(x, 2), background.pixelColor(x, 2)) << x;
+    }
+}
+
+TEST_F(Details, AnswersThatComeWhileTheScreenSlidesInStillEndTheOverlay) {
+    auto* navigation = new NavigationController(new ViewController);
+    window.setRootViewController(navigation);
+    window.show();
+    auto* details = static_cast<QVRDetailsViewController*>(
+        storyboard.instantiateViewController("QVRDetailsViewController"));
+    details->setData(seriesWithID(5));
+    navigation->pushViewController(details, true);
+    // The clock stands still: the push has not ended when everything has arrived.
+    ASSERT_TRUE(waitFor([&] { return details->episodes().has_value(); }));
+    ASSERT_FALSE(details->isOnScreen());
+    for (int step = 0; step < 3; ++step)
+        clock.advance(1.0);
+    EXPECT_TRUE(details->isOnScreen());
+    EXPECT_EQ(details->presentedViewController(), nullptr) << "no overlay left over the screen";
 }
