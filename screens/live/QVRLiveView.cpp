@@ -9,6 +9,8 @@
 #include <QResizeEvent>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 constexpr int margin = 12;
 constexpr int logoHeight = 36;
@@ -29,6 +31,7 @@ QVRLiveView::QVRLiveView(QWidget* parent)
     m_channelLogo = new ImageView(this);
     m_channelLogo->setObjectName(QStringLiteral("channelLogo"));
     m_channelLogo->setContentMode(ImageView::ContentMode::ScaleAspectFit);
+    connect(m_channelLogo, &ImageView::imageChanged, this, &QVRLiveView::placeLogo);
 
     m_shownOnLabel = new Label(LocalizedString(QStringLiteral("showing_on")), this);
     m_shownOnLabel->setObjectName(QStringLiteral("shownOnLabel"));
@@ -99,11 +102,19 @@ void QVRLiveView::showUnavailable() {
     setAccessibleName(m_titleLabel->text());
 }
 
+// The logo stands at the left edge of the texts below it, as wide as its picture's shape wants
+// at the logo's height, up to half the cell.
+void QVRLiveView::placeLogo() {
+    const int most = (width() - 2 * margin) / 2;
+    const int wide = m_channelLogo->widthForHeight(logoHeight);
+    m_channelLogo->setGeometry(margin, margin, wide > 0 ? std::min(wide, most) : most, logoHeight);
+}
+
 void QVRLiveView::resizeEvent(QResizeEvent* event) {
     CollectionViewCell::resizeEvent(event);
     const int inner = width() - 2 * margin;
     int y = margin;
-    m_channelLogo->setGeometry(margin, y, inner / 2, logoHeight);
+    placeLogo();
     y += logoHeight + 8;
     m_shownOnLabel->setGeometry(margin, y, inner, captionHeight);
     y += captionHeight;

@@ -92,6 +92,15 @@ TEST(LiveCell, TitlesPicturesAndTheUnavailableState) {
     EXPECT_FLOAT_EQ(cell.progressView()->progress(), 0);
     EXPECT_EQ(cell.imageView()->image().cacheKey(), before.cacheKey());
 
+    // A logo keeps its shape at its height, at the left edge of the texts under it.
+    cell.resize(QVRLiveView::cellSize);
+    cell.show();
+    QPixmap logo(200, 100);
+    logo.fill(Qt::red);
+    cell.channelLogo()->setImage(logo);
+    EXPECT_EQ(cell.channelLogo()->x(), cell.titleLabel()->x());
+    EXPECT_EQ(cell.channelLogo()->width(), 2 * cell.channelLogo()->height());
+
     QList<int> played;
     cell.setItemIndex(4);
     cell.setPlayBlock([&](int index) { played.append(index); });
@@ -199,6 +208,15 @@ TEST_F(Live, ShowsEachChannelWithWhatRunsNow) {
     window.resize(768, 1024);
     QCoreApplication::processEvents();
     EXPECT_FALSE(Screenshot::save(window, QStringLiteral("live/live-portrait")).isEmpty());
+    // The columns stand evenly: as much space at the sides as between them.
+    for (QSize size : {QSize(1024, 768), QSize(768, 1024)}) {
+        window.resize(size);
+        QCoreApplication::processEvents();
+        const QRect first = cell(0)->geometry();
+        const QRect second = cell(1)->geometry();
+        ASSERT_EQ(first.top(), second.top()) << size.width();
+        EXPECT_NEAR(first.left(), second.left() - first.right() - 1, 1) << size.width();
+    }
 }
 
 TEST_F(Live, TheCacheDropsEndedEntriesAndAsksOnlyWhenItRunsOut) {
