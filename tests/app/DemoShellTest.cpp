@@ -18,6 +18,7 @@
 #include "tools/demo-service/DemoService.h"
 
 #include "platform/foundation/UserDefaults.h"
+#include "tests/support/DemoShellService.h"
 #include "tests/support/ManualTimeSource.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Screenshot.h"
@@ -40,14 +41,9 @@ namespace {
 class DemoShell : public ::testing::Test {
 protected:
     void SetUp() override {
-        DemoService::Options options;
-        options.usersFile = QStringLiteral(QVR_SOURCE_DIR "/config/demo-users.json");
-        service = std::make_unique<DemoService>(TestSettings::defaults(), options);
-        ASSERT_TRUE(service->listen());
-        TestSettings::useServiceHost(service->baseURL());
         // The terms were accepted on an earlier start: the splash comes first.
-        UserDefaults::standardUserDefaults().setObject(
-            true, QStringLiteral("user_accepted_termsconditions"));
+        service = startDemoShellService();
+        ASSERT_NE(service, nullptr);
         QVRSettingsManager::resetForTesting();
         QVRLoginManager::resetForTesting();
         QVRErrorHandler::resetForTesting();

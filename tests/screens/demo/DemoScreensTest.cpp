@@ -19,6 +19,7 @@
 #include "tools/demo-service/DemoService.h"
 
 #include "tests/screens/PlayFlow.h"
+#include "tests/support/DemoShellService.h"
 #include "tests/support/PointerInput.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Screenshot.h"
@@ -36,14 +37,8 @@ constexpr QSize kPortrait{768, 1024};
 class DemoScreens : public ::testing::Test {
 protected:
     void SetUp() override {
-        DemoService::Options options;
-        options.usersFile = QStringLiteral(QVR_SOURCE_DIR "/config/demo-users.json");
-        service = std::make_unique<DemoService>(TestSettings::defaults(), options);
-        ASSERT_TRUE(service->listen());
-        TestSettings::useServiceHost(service->baseURL());
-        // The terms were accepted on an earlier start: the splash comes first.
-        UserDefaults::standardUserDefaults().setObject(
-            true, QVRTermsConditionsViewController::acceptedTermsKey);
+        service = startDemoShellService();
+        ASSERT_NE(service, nullptr);
         QVRSettingsManager::resetForTesting();
         QVRContentManager::resetForTesting();
 
