@@ -141,7 +141,6 @@ void ExclusiveTouch::windowEvent(const QWindow* window, QEvent* event) {
         state->dropped.removeIf([device](const Dropped& dropped) {
             return dropped.ending && dropped.device == device;
         });
-        state->devicesDown.insert(device);
         return;
     }
     if (!releasesAll(event))
@@ -149,7 +148,6 @@ void ExclusiveTouch::windowEvent(const QWindow* window, QEvent* event) {
     WindowState* state = stateOf(window, false);
     if (!state)
         return;
-    state->devicesDown.remove(device);
     if (state->holderDevice == device)
         state->holder = nullptr;
     for (Dropped& dropped : state->dropped) {
@@ -200,7 +198,8 @@ bool ExclusiveTouch::widgetEvent(QWidget* widget, QEvent* event) {
     if (widget->isAncestorOf(holder) && device == state->holderDevice &&
         static_cast<const QInputEvent*>(event)->timestamp() == state->holdTimestamp)
         return false;
-    state->dropped.append(Dropped{widget, device, false});
+    if (dropped == state->dropped.end())
+        state->dropped.append(Dropped{widget, device, false});
     event->accept();
     return true;
 }

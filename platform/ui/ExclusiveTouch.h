@@ -3,7 +3,6 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QWidget>
 #include <QWindow>
 
@@ -37,7 +36,6 @@ private:
     // and before any filter that keeps events from the widgets).
     struct WindowState {
         QPointer<QWindow> window;
-        QSet<const QInputDevice*> devicesDown;
         QPointer<QWidget> holder;
         const QInputDevice* holderDevice = nullptr;
         // When the press that made the hold happened: it still goes on to the holder's parents.
