@@ -97,6 +97,11 @@ QRectF ImageView::targetRect(const QSizeF& image, const QRectF& bounds, ContentM
     return target;
 }
 
+int ImageView::widthForHeight(int height) const {
+    const QSizeF size = m_image.deviceIndependentSize();
+    return size.isEmpty() ? 0 : int(height * size.width() / size.height() + 0.5);
+}
+
 QSize ImageView::sizeHint() const {
     return m_image.isNull() ? QSize(0, 0) : m_image.deviceIndependentSize().toSize();
 }

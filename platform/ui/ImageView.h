@@ -48,6 +48,8 @@ public:
     static QRectF targetRect(const QSizeF& image, const QRectF& bounds, ContentMode mode);
 
     QSize sizeHint() const override;
+    // How wide the picture is at the height, keeping its shape; 0 without a picture.
+    int widthForHeight(int height) const;
 
 signals:
     void imageChanged();

@@ -98,6 +98,12 @@ void NavigationBar::setTintColor(const QColor& color) {
 
 void NavigationBar::setBarTintColor(const QColor& color) {
     m_barTintColor = color.isValid() ? color : panelColor;
+    m_barTintPattern = QPixmap();
+    update();
+}
+
+void NavigationBar::setBarTintPattern(const QPixmap& pattern) {
+    m_barTintPattern = pattern;
     update();
 }
 
@@ -257,6 +263,8 @@ void NavigationBar::paintEvent(QPaintEvent*) {
     painter.setOpacity(m_translucent ? 0.85 : 1.0);
     if (m_backgroundImage.isNull()) {
         painter.fillRect(rect(), m_barTintColor);
+        if (!m_barTintPattern.isNull())
+            painter.fillRect(rect(), QBrush(m_barTintPattern));
         painter.fillRect(0, height() - 1, width(), 1, QColor(0x0F, 0x10, 0x11));
     } else {
         painter.drawPixmap(rect(), m_backgroundImage);

@@ -34,9 +34,14 @@ public:
     // The colour of the buttons' titles and images (white by default).
     QColor tintColor() const { return m_tintColor; }
     void setTintColor(const QColor& color);
-    // The bar's colour under a missing background image (the panels' charcoal by default).
+    // The bar's colour under a missing background image (the panels' charcoal by default). The
+    // tint is a colour or a pattern: setting the colour removes the pattern.
     QColor barTintColor() const { return m_barTintColor; }
     void setBarTintColor(const QColor& color);
+    // Tiled from the bar's top left in place of the tint colour, as a screen's background pattern
+    // is from the screen's; a null picture gives the colour back.
+    QPixmap barTintPattern() const { return m_barTintPattern; }
+    void setBarTintPattern(const QPixmap& pattern);
     // Stretched over the bar; a null image shows the bar colour.
     QPixmap backgroundImage() const { return m_backgroundImage; }
     void setBackgroundImage(const QPixmap& image);
@@ -77,6 +82,7 @@ private:
     QHash<const BarButtonItem*, QPointer<QAbstractButton>> m_itemButtons;
     QColor m_tintColor;
     QColor m_barTintColor;
+    QPixmap m_barTintPattern;
     QPixmap m_backgroundImage;
     TextAttributes m_titleAttributes;
     bool m_translucent = false;

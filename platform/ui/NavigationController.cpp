@@ -6,6 +6,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/PointerLists.h"
 
+#include <QApplication>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcNavigation, "qvr.ui.navigation")
@@ -184,6 +185,12 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
         },
         [this, guardedFrom, guardedTo, fromView, endFrom, endTo, done = std::move(done)] {
             m_sliding = false;
+            // The focus goes with the screens: a screen hidden with the focus in it would hand
+            // it on to the window's next widget (a tab, ringed) as if Tab had been pressed.
+            const QWidget* focus = QApplication::focusWidget();
+            if (fromView && guardedTo && focus &&
+                (focus == fromView || fromView->isAncestorOf(focus)))
+                guardedTo->view()->setFocus(Qt::OtherFocusReason);
             if (fromView)
                 fromView->hide();
             layoutViews();

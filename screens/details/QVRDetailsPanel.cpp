@@ -2,6 +2,7 @@
 
 #include "core/ui/UIColorQVR.h"
 #include "core/ui/UIFontQVR.h"
+#include "platform/ui/ExclusiveTouch.h"
 #include "platform/ui/Label.h"
 
 #include <QResizeEvent>
@@ -58,6 +59,8 @@ RichTextLabel* QVRDetailsPanel::makeDescription(const char* name) {
 
 void QVRDetailsPanel::resizeEvent(QResizeEvent* event) {
     View::resizeEvent(event);
+    // A press on one of the panel's parts keeps every other view of the window from the touch.
+    ExclusiveTouch::setExclusiveTouchForSubviews(this);
     if (event->oldSize().width() != event->size().width())
         layoutContent();
 }

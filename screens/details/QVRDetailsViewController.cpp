@@ -9,9 +9,11 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/ExclusiveTouch.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ScrollView.h"
@@ -84,6 +86,7 @@ void QVRDetailsViewController::viewDidLoad() {
     if (hasLoadableData())
         showSpinner();
     setDetailsScreen();
+    ExclusiveTouch::setExclusiveTouch(m_playButton);
 }
 
 void QVRDetailsViewController::buildViews() {
@@ -130,10 +133,23 @@ void QVRDetailsViewController::buildViews() {
         collection->setDataSource(this);
     }
 
-    m_seasonButton = new BarButtonItem(
-        QString(), [this] { toggleSeasonChooser(); }, this);
-    m_seasonButton->setEnabled(false);
-    navigationItem()->setRightBarButtonItem(m_seasonButton);
+    // The season button is a pill of its own in the bar, titled with the season shown.
+    const QPixmap pill = Images::imageNamed(QStringLiteral("btn_season.png"));
+    auto* seasonPill = new Button;
+    seasonPill->setObjectName(QStringLiteral("seasonButton"));
+    seasonPill->setBackgroundImage(pill);
+    seasonPill->setFixedSize(pill.deviceIndependentSize().toSize());
+    seasonPill->setTitleColor(Qt::white);
+    seasonPill->setFont(UIFontQVR::systemFontOfSize(14));
+    // Clear of the pill's chevron.
+    seasonPill->setContentEdgeInsets(QMargins(0, 0, 14, 0));
+    // As the bar's own buttons: reached by Tab, not focused by a click (the bar drops it on the
+    // next push, and a dropped focus passes on to a tab as if Tab had been pressed).
+    seasonPill->setFocusPolicy(Qt::TabFocus);
+    connect(seasonPill, &Button::tapped, this, &QVRDetailsViewController::toggleSeasonChooser);
+    m_seasonPill = seasonPill;
+    m_seasonButton = new BarButtonItem(seasonPill, this);
+    setUpSeasonChooserSeasonButton(std::nullopt);
     root->installEventFilter(this);
 }
 
@@ -142,8 +158,24 @@ void QVRDetailsViewController::viewWillAppear(bool animated) {
     if (NavigationController* navigation = navigationController())
         navigation->setNavigationBarHidden(false, animated);
     QVRBackgroundPattern::setMainBackground(view(), interfaceOrientation());
+    styleNavigationBar();
     setOrientationSpecificProperties(interfaceOrientation());
     showSeasonChooser(false);
+}
+
+// The bar wears the screen's own background, opaque, with a white title. Also after a turn: a
+// pattern drawn for the other orientation would tile with a seam across the turned bar.
+void QVRDetailsViewController::styleNavigationBar() {
+    NavigationController* navigation = navigationController();
+    if (!navigation || navigation->topViewController() != this || view()->size().isEmpty())
+        return;
+    NavigationBar* bar = navigation->navigationBar();
+    bar->setTranslucent(false);
+    bar->setBarTintPattern(Images::imageNamed(
+        QVRBackgroundPattern::mainImageNameForOrientation(interfaceOrientation()),
+        QSizeF(view()->size())));
+    bar->setBackgroundImage(QPixmap());
+    bar->setTitleTextAttributes({QColor(Qt::white), std::nullopt});
 }
 
 void QVRDetailsViewController::setOrientationSpecificProperties(InterfaceOrientation orientation) {
@@ -175,6 +207,7 @@ bool QVRDetailsViewController::eventFilter(QObject* watched, QEvent* event) {
     if (watched == view() && event->type() == QEvent::Resize) {
         setOrientationSpecificProperties(interfaceOrientation());
         layoutViews();
+        styleNavigationBar();
     }
     return QVRBaseViewController::eventFilter(watched, event);
 }
@@ -197,7 +230,12 @@ void QVRDetailsViewController::layoutViews() {
     m_detailsView->setGeometry(details);
     m_contentSliderBackground->setGeometry(slider);
     m_contentSlider->setGeometry(slider);
-    m_seasonChooser->setGeometry(slider);
+    // Shown, the chooser ends at the slider's bottom: one row of seasons in portrait, a column
+    // of them the slider's height in landscape.
+    QRect chooser = slider;
+    if (isPortrait(interfaceOrientation()))
+        chooser.setTop(slider.bottom() - int(kChooserItemSize.height()) + 1);
+    m_seasonChooser->setGeometry(chooser);
     m_seasonChooser->setVisible(m_chooserShown);
     m_seasonChooser->raise();
 
@@ -230,7 +268,7 @@ void QVRDetailsViewController::dismissOverlay() {
 void QVRDetailsViewController::setDetailsScreen() {
     if (m_details)
         m_details->deleteLater();
-    m_seasonButton->setEnabled(false);
+    setUpSeasonChooserSeasonButton(std::nullopt);
     const auto series = std::dynamic_pointer_cast<QVRSeries>(m_data);
     const auto episode = std::dynamic_pointer_cast<QVREpisode>(m_data);
     if (series && series->seriesID()) {
@@ -462,9 +500,15 @@ void QVRDetailsViewController::loadFailed(const Error& error) {
     dismissOverlay();
 }
 
+// Without a season the button is off, untitled and out of the bar: an empty pill says nothing.
 void QVRDetailsViewController::setUpSeasonChooserSeasonButton(std::optional<qint64> seasonNumber) {
+    const QString title = seasonNumber ? seasonTitle(seasonNumber) : QString();
     m_seasonButton->setEnabled(seasonNumber.has_value());
-    m_seasonButton->setTitle(seasonNumber ? seasonTitle(seasonNumber) : QString());
+    m_seasonButton->setTitle(title);
+    m_seasonPill->setTitle(title);
+    m_seasonPill->setEnabled(seasonNumber.has_value());
+    navigationItem()->setRightBarButtonItems(seasonNumber ? QList<BarButtonItem*>{m_seasonButton}
+                                                          : QList<BarButtonItem*>{});
 }
 
 void QVRDetailsViewController::toggleSeasonChooser() {

@@ -101,6 +101,7 @@ protected:
 private:
     void buildViews();
     void setOrientationSpecificProperties(InterfaceOrientation orientation);
+    void styleNavigationBar();
     void setDetailsScreen();
     bool hasLoadableData() const;
     void loadSeries(qint64 seriesID);
@@ -141,4 +142,6 @@ private:
     CollectionView* m_seasonChooser = nullptr;
     Button* m_playButton = nullptr;
     BarButtonItem* m_seasonButton = nullptr;
+    // The season button's own view.
+    QPointer<Button> m_seasonPill;
 };

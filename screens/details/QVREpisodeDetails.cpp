@@ -5,10 +5,13 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kLine = 22;
-constexpr int kLogoSize = 32;
+constexpr int kLogoHeight = 32;
+constexpr int kLogoMostWidth = 96;
 constexpr int kGuidePadding = 12;
 
 } // namespace
@@ -30,6 +33,7 @@ QVREpisodeDetails::QVREpisodeDetails(QWidget* parent)
     , m_descriptionLabel(makeDescription("descriptionLabel")) {
     m_channelLogo->setObjectName(QStringLiteral("channelLogoImageView"));
     m_channelLogo->setContentMode(ImageView::ContentMode::ScaleAspectFit);
+    connect(m_channelLogo, &ImageView::imageChanged, this, &QVREpisodeDetails::layoutContent);
     m_guide->setObjectName(QStringLiteral("EPGContainerView"));
     m_guide->setCornerRadius(guideCornerRadius);
     m_guide->setBackgroundColor(UIColorQVR::colorFromHexString(QStringLiteral("17181A")));
@@ -42,10 +46,13 @@ void QVREpisodeDetails::layoutContent() {
     int y = titleLabel()->geometry().bottom() + 9;
     m_seasonLabel->setGeometry(inset, y, w, kLine);
     y += kLine + 12;
-    m_channelLogo->setGeometry(inset, y, kLogoSize, kLogoSize);
-    m_channelLabel->setGeometry(inset + kLogoSize + 8, y + (kLogoSize - kLine) / 2,
-                                w - kLogoSize - 8, kLine);
-    y += kLogoSize + 12;
+    // The logo keeps its shape at its height, the channel's name beside it.
+    const int logo = m_channelLogo->widthForHeight(kLogoHeight);
+    const int logoWidth = logo > 0 ? std::min(logo, kLogoMostWidth) : kLogoHeight;
+    m_channelLogo->setGeometry(inset, y, logoWidth, kLogoHeight);
+    m_channelLabel->setGeometry(inset + logoWidth + 8, y + (kLogoHeight - kLine) / 2,
+                                w - logoWidth - 8, kLine);
+    y += kLogoHeight + 12;
     m_guide->setGeometry(inset, y, w, 2 * kLine + 2 * kGuidePadding);
     m_publishedLabel->setGeometry(kGuidePadding, kGuidePadding, w - 2 * kGuidePadding, kLine);
     m_availableLabel->setGeometry(kGuidePadding, kGuidePadding + kLine, w - 2 * kGuidePadding,

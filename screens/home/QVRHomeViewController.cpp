@@ -32,6 +32,8 @@
 #include <QEvent>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 
 const QString kAcceptedTermsKey = QStringLiteral("user_accepted_termsconditions");
@@ -434,8 +436,16 @@ void QVRHomeViewController::layoutViews() {
     m_switcher->setGeometry((width - kSwitcherWidth) / 2, switcherTop, kSwitcherWidth,
                             kSwitcherHeight);
     const int sliderTop = switcherTop + kSwitcherHeight + m_gap;
-    // One row of cells: a taller slider would stack the cells in columns.
-    m_contentSlider->setGeometry(0, sliderTop, width, kSliderItemSize.height());
+    // One row of cells: a taller slider would stack the cells in columns. Where the screen ends
+    // sooner (landscape, above the tab bar) the cells shrink to fit, keeping their shape, rather
+    // than lose their last line.
+    const int room = view()->height() - sliderTop;
+    const int full = kSliderItemSize.height();
+    const int sliderHeight = room >= full / 2 ? std::min(room, full) : full;
+    const QSizeF item(kSliderItemSize.width() * sliderHeight / full, sliderHeight);
+    if (m_contentSlider->collectionViewLayout()->itemSize() != item)
+        m_contentSlider->collectionViewLayout()->setItemSize(item);
+    m_contentSlider->setGeometry(0, sliderTop, width, sliderHeight);
     m_refreshButton->setGeometry(width - kRefreshSize - 16, 16, kRefreshSize, kRefreshSize);
     m_refreshButton->raise();
 }

@@ -3,10 +3,13 @@
 #include "core/ui/UIColorQVR.h"
 #include "core/ui/UIFontQVR.h"
 #include "platform/foundation/LocalizedString.h"
+#include "platform/ui/ExclusiveTouch.h"
 #include "platform/ui/Images.h"
 
 #include <QResizeEvent>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 constexpr int margin = 12;
@@ -28,6 +31,7 @@ QVRLiveView::QVRLiveView(QWidget* parent)
     m_channelLogo = new ImageView(this);
     m_channelLogo->setObjectName(QStringLiteral("channelLogo"));
     m_channelLogo->setContentMode(ImageView::ContentMode::ScaleAspectFit);
+    connect(m_channelLogo, &ImageView::imageChanged, this, &QVRLiveView::placeLogo);
 
     m_shownOnLabel = new Label(LocalizedString(QStringLiteral("showing_on")), this);
     m_shownOnLabel->setObjectName(QStringLiteral("shownOnLabel"));
@@ -54,6 +58,8 @@ QVRLiveView::QVRLiveView(QWidget* parent)
     m_liveButton->setTitleColor(UIColorQVR::colorFromHexString(QStringLiteral("#CCCCCC")));
     m_liveButton->setTitleColor(Qt::white, ControlState::Highlighted);
     connect(m_liveButton, &Button::tapped, this, &QVRLiveView::playLive);
+    // While it is pressed no other view of the window takes a touch: one channel at a time.
+    ExclusiveTouch::setExclusiveTouch(m_liveButton);
 }
 
 void QVRLiveView::playLive() {
@@ -96,11 +102,19 @@ void QVRLiveView::showUnavailable() {
     setAccessibleName(m_titleLabel->text());
 }
 
+// The logo stands at the left edge of the texts below it, as wide as its picture's shape wants
+// at the logo's height, up to half the cell.
+void QVRLiveView::placeLogo() {
+    const int most = (width() - 2 * margin) / 2;
+    const int wide = m_channelLogo->widthForHeight(logoHeight);
+    m_channelLogo->setGeometry(margin, margin, wide > 0 ? std::min(wide, most) : most, logoHeight);
+}
+
 void QVRLiveView::resizeEvent(QResizeEvent* event) {
     CollectionViewCell::resizeEvent(event);
     const int inner = width() - 2 * margin;
     int y = margin;
-    m_channelLogo->setGeometry(margin, y, inner / 2, logoHeight);
+    placeLogo();
     y += logoHeight + 8;
     m_shownOnLabel->setGeometry(margin, y, inner, captionHeight);
     y += captionHeight;

@@ -51,6 +51,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void placeLogo();
+
     QPointer<ImageView> m_channelLogo;
     QPointer<Label> m_titleLabel;
     QPointer<ProgressView> m_progressView;

@@ -15,7 +15,10 @@
 #include "screens/views/QVRFlowLayout.h"
 #include "screens/views/QVRRefreshOverlayView.h"
 
+#include <QEvent>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 constexpr qreal spacing = 24;
@@ -38,7 +41,26 @@ QWidget* QVRLiveViewController::loadView() {
     grid->setAccessibleName(LocalizedString(QStringLiteral("live")));
     m_collectionView = grid;
     QVRFill::fillWithSubview(screen, grid);
+    grid->installEventFilter(this);
     return screen;
+}
+
+bool QVRLiveViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_collectionView && event->type() == QEvent::Resize)
+        spreadColumns();
+    return QVRBaseViewController::eventFilter(watched, event);
+}
+
+// As many columns as fit, with the same space between them as at the sides: the rows stand in
+// the middle instead of leaving a wide gap between two columns.
+void QVRLiveViewController::spreadColumns() {
+    auto* layout = m_collectionView->collectionViewLayout();
+    const qreal width = m_collectionView->width();
+    const qreal cell = QVRLiveView::cellSize.width();
+    const int columns = std::max(1, int((width - spacing) / (cell + spacing)));
+    const qreal space = std::max(spacing, (width - columns * cell) / (columns + 1));
+    layout->setSectionInset({space, spacing, space, spacing});
+    layout->setMinimumInteritemSpacing(space);
 }
 
 void QVRLiveViewController::viewDidLoad() {

@@ -60,8 +60,10 @@ public:
 
 protected:
     QWidget* loadView() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void spreadColumns();
     QVRLiveView* visibleCellOf(const QString& channelID) const;
     void dismissSpinner();
     void checkSubscriptionAndPlay();

@@ -3,6 +3,7 @@
 #include "core/ui/UIColorQVR.h"
 #include "core/ui/UIFontQVR.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/ExclusiveTouch.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
@@ -49,6 +50,8 @@ QVRCarouselItemView::QVRCarouselItemView(QWidget* parent)
 
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Its parts take no presses themselves, so the item holds the window's touch for them.
+    ExclusiveTouch::setExclusiveTouch(this);
 }
 
 QVRCarouselItemView::~QVRCarouselItemView() = default;

@@ -6,6 +6,7 @@
 #include "core/ui/UIFontQVR.h"
 #include "platform/foundation/LocalizedString.h"
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/ExclusiveTouch.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
@@ -49,6 +50,8 @@ QVRSliderItem::QVRSliderItem(QWidget* parent)
          {static_cast<QWidget*>(m_imageView), static_cast<QWidget*>(m_selectedView),
           static_cast<QWidget*>(m_titleLabel), static_cast<QWidget*>(m_subtitleLabel)})
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Its parts take no presses themselves, so the cell holds the window's touch for them.
+    ExclusiveTouch::setExclusiveTouch(this);
     setItemSelected(false);
 }
 

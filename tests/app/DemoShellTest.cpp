@@ -19,6 +19,7 @@
 
 #include "platform/foundation/UserDefaults.h"
 #include "tests/app/ShellState.h"
+#include "tests/support/DemoShellService.h"
 #include "tests/support/ManualTimeSource.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Screenshot.h"
@@ -41,18 +42,11 @@ namespace {
 class DemoShell : public ::testing::Test {
 protected:
     void SetUp() override {
-        DemoService::Options options;
-        options.usersFile = QStringLiteral(QVR_SOURCE_DIR "/config/demo-users.json");
-        service = std::make_unique<DemoService>(TestSettings::defaults(), options);
-        ASSERT_TRUE(service->listen());
-        TestSettings::useServiceHost(service->baseURL());
-        // The terms were accepted on an earlier start: the splash comes first.
-        UserDefaults::standardUserDefaults().setObject(
-            true, QStringLiteral("user_accepted_termsconditions"));
+        // The terms were accepted on an earlier start, unless a case starts afresh: the splash
+        // comes first.
+        service = startDemoShellService();
+        ASSERT_NE(service, nullptr);
         ShellState::reset();
-        // A start after the first, unless a case starts afresh.
-        UserDefaults::standardUserDefaults().setObject(
-            true, QVRTermsConditionsViewController::acceptedTermsKey);
 
         start();
         window.show();

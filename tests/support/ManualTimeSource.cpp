@@ -26,6 +26,16 @@ void ManualTimeSource::unschedule(const Timer* timer) {
     std::erase_if(m_entries, [timer](const Entry& e) { return e.timer.get() == timer; });
 }
 
+void ManualTimeSource::followRealTime() {
+    if (!m_realTime.isValid()) {
+        m_realTime.start();
+        return;
+    }
+    const qint64 now = m_realTime.nsecsElapsed();
+    advance(double(now - m_followedNs) / 1e9);
+    m_followedNs = now;
+}
+
 double ManualTimeSource::nextFireTime() const {
     if (m_entries.empty())
         return -1;

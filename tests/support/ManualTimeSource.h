@@ -2,6 +2,7 @@
 
 #include "platform/foundation/TimeSource.h"
 
+#include <QElapsedTimer>
 #include <QtGlobal>
 
 #include <vector>
@@ -18,6 +19,9 @@ public:
     void unschedule(const Timer* timer) override;
 
     void advance(double seconds);
+    // Moves on by the real time since the previous call (not at all at the first): for waits on
+    // real servers, whose time limits then pass no faster than they would.
+    void followRealTime();
     void setNow(double now) { m_now = now; }
     // Timers that are still scheduled.
     int scheduledCount() const { return int(m_entries.size()); }
@@ -33,4 +37,6 @@ private:
     double m_now;
     quint64 m_order = 0;
     std::vector<Entry> m_entries;
+    QElapsedTimer m_realTime;
+    qint64 m_followedNs = 0;
 };

@@ -67,4 +67,42 @@ void touchDrag(QWidget* widget, QPoint from, QPoint to, int steps) {
     QTest::touchEvent(window, touchScreen()).release(0, inWindow(widget, to), window);
 }
 
+struct Fingers::Sequence {
+    explicit Sequence(QWidget* window)
+        : touches(QTest::touchEvent(window, touchScreen(), false)) {}
+    QTest::QTouchEventWidgetSequence touches;
+};
+
+Fingers::Fingers(QWidget* window)
+    : m_sequence(std::make_unique<Sequence>(window)) {}
+
+Fingers::~Fingers() = default;
+
+void Fingers::holdTheOthers(int finger) {
+    for (int other : std::as_const(m_down)) {
+        if (other != finger)
+            m_sequence->touches.stationary(other);
+    }
+}
+
+void Fingers::press(int finger, QWidget* widget, QPoint position) {
+    holdTheOthers(finger);
+    m_sequence->touches.press(finger, position, widget);
+    m_sequence->touches.commit();
+    m_down.insert(finger);
+}
+
+void Fingers::move(int finger, QWidget* widget, QPoint position) {
+    holdTheOthers(finger);
+    m_sequence->touches.move(finger, position, widget);
+    m_sequence->touches.commit();
+}
+
+void Fingers::release(int finger, QWidget* widget, QPoint position) {
+    holdTheOthers(finger);
+    m_sequence->touches.release(finger, position, widget);
+    m_sequence->touches.commit();
+    m_down.remove(finger);
+}
+
 } // namespace PointerInput

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QPoint>
+#include <QSet>
+
+#include <memory>
 
 class QWidget;
 
@@ -19,5 +22,27 @@ void drag(QWidget* widget, QPoint from, QPoint to, int steps = 10, int stepMs = 
 // The same with a finger on a touch screen; widgets that take no touches get mouse events.
 void touchTap(QWidget* widget, QPoint position);
 void touchDrag(QWidget* widget, QPoint from, QPoint to, int steps = 10);
+
+// Fingers of one hand on the touch screen of a window: each step puts one finger down, moves it
+// or lifts it while the others stay where they are. Positions are in the given widget's
+// coordinates.
+class Fingers {
+public:
+    explicit Fingers(QWidget* window);
+    ~Fingers();
+    Fingers(const Fingers&) = delete;
+    Fingers& operator=(const Fingers&) = delete;
+
+    void press(int finger, QWidget* widget, QPoint position);
+    void move(int finger, QWidget* widget, QPoint position);
+    void release(int finger, QWidget* widget, QPoint position);
+
+private:
+    struct Sequence;
+    void holdTheOthers(int finger);
+
+    std::unique_ptr<Sequence> m_sequence;
+    QSet<int> m_down;
+};
 
 } // namespace PointerInput

@@ -231,9 +231,8 @@ void RoadDriver::seriesAndSeasons() {
     settle();
     shoot(QStringLiteral("series"));
 
-    auto* navigation = details->navigationController();
-    QAbstractButton* seasonButton =
-        navigation->navigationBar()->buttonForItem(details->seasonButton());
+    // The season button is a view of its own in the bar.
+    auto* seasonButton = qobject_cast<QAbstractButton*>(details->seasonButton()->customView());
     ASSERT_NE(seasonButton, nullptr);
     const QString firstSeason = details->seasonButton()->title();
     tap(seasonButton);

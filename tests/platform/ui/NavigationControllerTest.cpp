@@ -9,9 +9,12 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -195,6 +198,31 @@ TEST_F(Navigation, BarHidesAndShowsWithTheContentFollowing) {
     EXPECT_TRUE(navigation->navigationBar()->isVisible());
 }
 
+TEST_F(Navigation, TheFocusGoesWithTheScreens) {
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // Beside the screens, a widget the focus would pass on to: the bar's back button.
+    auto* homeButton = new QPushButton(QStringLiteral("Home"), home->view());
+    homeButton->show();
+    homeButton->setFocus();
+    ASSERT_TRUE(homeButton->hasFocus());
+    for (const bool animated : {false, true}) {
+        SCOPED_TRACE(animated ? "animated" : "not animated");
+        auto* details = make(QStringLiteral("details"));
+        navigation->pushViewController(details, animated);
+        clock.advance(1.0);
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus == details->view() || details->view()->isAncestorOf(focus))
+            << "not " << (focus ? focus->metaObject()->className() : "nothing");
+        navigation->popViewController(animated);
+        clock.advance(1.0);
+        focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus == home->view() || home->view()->isAncestorOf(focus));
+        homeButton->setFocus();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(Navigation, BarLooksAsItIsTold) {
     NavigationBar* bar = navigation->navigationBar();
     bar->setTitleTextAttributes({QColor(Qt::red), std::nullopt});
@@ -208,4 +236,16 @@ TEST_F(Navigation, BarLooksAsItIsTold) {
     bar->setBackgroundImage(QPixmap());
     EXPECT_EQ(bar->grab().toImage().pixelColor(2, 2), QColor(0x20, 0x20, 0x20))
         << "a missing image shows the bar colour";
+
+    // A pattern tint: tiled from the bar's top left, and gone again with a tint colour.
+    QPixmap pattern(4, 4);
+    pattern.fill(QColor(0, 120, 0));
+    QPainter(&pattern).fillRect(0, 0, 2, 2, QColor(200, 0, 0));
+    bar->setBarTintPattern(pattern);
+    const QImage patterned = bar->grab().toImage();
+    EXPECT_EQ(patterned.pixelColor(4, 0), QColor(200, 0, 0));
+    EXPECT_EQ(patterned.pixelColor(6, 2), QColor(0, 120, 0));
+    bar->setBarTintColor(QColor(0x20, 0x20, 0x20));
+    EXPECT_TRUE(bar->barTintPattern().isNull());
+    EXPECT_EQ(bar->grab().toImage().pixelColor(6, 2), QColor(0x20, 0x20, 0x20));
 }

@@ -6,21 +6,27 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/StoryboardSegue.h"
 #include "platform/ui/Window.h"
 #include "screens/details/QVREpisodeDetails.h"
 #include "screens/details/QVRSeriesDetails.h"
 #include "screens/login/QVRLoginView.h"
+#include "screens/views/QVRRefreshOverlayView.h"
 #include "screens/views/QVRSliderItem.h"
 
 #include "tests/core/CatalogueFixture.h"
+#include "tests/screens/PlayFlow.h"
 #include "tests/support/ManualTimeSource.h"
+#include "tests/support/PointerInput.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Screenshot.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 
 namespace {
 
@@ -40,6 +46,10 @@ QJsonObject season(int id, std::optional<int> number) {
     return record;
 }
 
+QString streamOf(int episodeID) {
+    return QStringLiteral("http://media.test/episode/%1/manifest.mpd").arg(episodeID);
+}
+
 QJsonObject episode(int id, int seasonID, std::optional<int> number) {
     QJsonObject record{{"episodeID", id},
                        {"seasonID", seasonID},
@@ -49,7 +59,8 @@ QJsonObject episode(int id, int seasonID, std::optional<int> number) {
                        {"numberOfEpisodesInSeason", 3},
                        {"episodeDescription", "A storm comes in over the harbour."},
                        {"publishStart", "2014-12-31T20:15:00"},
-                       {"publishStop", "2015-01-31T23:59:00"}};
+                       {"publishStop", "2015-01-31T23:59:00"},
+                       {"videoStreamLink", streamOf(id)}};
     if (number)
         record.insert("episodeNumber", *number);
     return record;
@@ -89,6 +100,7 @@ protected:
         });
         server.on("/cms/episode/1022", Response::json(arrayOf({episode(1022, 102, 2)})));
         server.on("/cms/channel", Response::json(arrayOf({QJsonObject{{"channelID", "qvr1"}}})));
+        serveConfiguration(server.baseURL(), PlayFlow::configuration(server.baseURL()));
         loadConfiguration();
         window.resize(1024, 768);
     }
@@ -158,6 +170,10 @@ TEST_F(Details, ASeriesShowsItsNewestSeasonWhateverSeasonWasHandedOver) {
     EXPECT_EQ(seasonsAsked, QList<int>{103});
     EXPECT_EQ(numbers(*details->episodes()), (QList<qint64>{3, 2, 1, -1}));
     EXPECT_TRUE(details->seasonButton()->isEnabled());
+    auto* pill = qobject_cast<Button*>(details->seasonButton()->customView());
+    ASSERT_NE(pill, nullptr);
+    EXPECT_EQ(pill->parentWidget(), details->navigationController()->navigationBar());
+    EXPECT_EQ(pill->currentTitle(), QStringLiteral("Season 3"));
     auto* panel = qobject_cast<QVRSeriesDetails*>(details->details());
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->titleLabel()->text(), QStringLiteral("Harbour Lights"));
@@ -167,6 +183,18 @@ TEST_F(Details, ASeriesShowsItsNewestSeasonWhateverSeasonWasHandedOver) {
         clock.advance(1.0);
         Screenshot::save(window, QStringLiteral("details/series-%1")
                                      .arg(size.width() > size.height() ? "landscape" : "portrait"));
+        // Shown, the chooser lies over the slider's lower part: the seasons in one row in
+        // portrait, in one column in landscape.
+        details->toggleSeasonChooser();
+        QCoreApplication::processEvents();
+        const QRect chooser = details->seasonChooser()->geometry();
+        EXPECT_EQ(chooser.bottom(), details->contentSlider()->geometry().bottom());
+        const bool portrait = size.height() > size.width();
+        const QList<CollectionViewCell*> cells = details->seasonChooser()->visibleCells();
+        ASSERT_EQ(cells.size(), 4);
+        for (const CollectionViewCell* cell : cells)
+            EXPECT_EQ(portrait ? cell->y() : cell->x(), portrait ? cells[0]->y() : cells[0]->x());
+        details->toggleSeasonChooser();
     }
 }
 
@@ -237,6 +265,7 @@ TEST_F(Details, ASeriesWithoutSeasonsShowsTheStatus) {
     }));
     EXPECT_FALSE(details->seasonButton()->isEnabled());
     EXPECT_TRUE(details->seasonButton()->title().isEmpty());
+    EXPECT_TRUE(details->navigationItem()->rightBarButtonItems().isEmpty()) << "out of the bar";
 }
 
 TEST_F(Details, ASliderCellOpensItsEpisodeWithThePickedSeason) {
@@ -291,4 +320,105 @@ TEST_F(Details, PlayWhileLoggedOutAsksForTheLoginFirst) {
     clock.advance(1.0);
     EXPECT_NE(qobject_cast<QVRLoginView*>(details->presentedViewController()), nullptr);
     EXPECT_TRUE(details->playButton()->isEnabled()) << "no check runs before the login";
+}
+
+TEST_F(Details, PlayLeadsThroughTheLoginAndTheSubscriptionCheckToThePlayer) {
+    PlayFlow flow(server, window, storyboard, clock);
+    for (const PlayCase& c : playCases) {
+        SCOPED_TRACE(c.name);
+        flow.begin(c);
+        QVRDetailsViewController* details = open(episodeWithID(1022));
+        ASSERT_TRUE(settle(details));
+        Button* play = details->playButton();
+        play->click();
+        if (c.loggedIn) {
+            EXPECT_FALSE(play->isEnabled()) << "off from the tap on";
+            details->playButtonTapped();
+            details->playButtonTapped();
+            EXPECT_NE(qobject_cast<QVRRefreshOverlayView*>(details->presentedViewController()),
+                      nullptr)
+                << "busy while the check runs";
+        } else {
+            flow.logInThroughForm(details);
+        }
+        ASSERT_TRUE(flow.waitForCheck());
+        if (!c.loggedIn) {
+            EXPECT_EQ(details->presentedViewController(), nullptr) << "no overlay after a login";
+            EXPECT_TRUE(play->isEnabled());
+        }
+        flow.expectOutcome(details, c, streamOf(1022));
+        if (c.check != Check::Passes) {
+            EXPECT_EQ(play->isEnabled(), !c.loggedIn)
+                << "a tap's check keeps it off until the alert goes";
+            Alerts::dismissAll();
+        }
+        EXPECT_TRUE(play->isEnabled());
+        flow.finish(details);
+    }
+}
+
+TEST_F(Details, AHeldPlayButtonOrCellKeepsTheRestOfTheWindowFromTheTouch) {
+    const struct {
+        const char* name;
+        bool holdPlay; // else a slider cell, while the other is touched
+    } cases[] = {{"the play button held, a cell touched", true},
+                 {"a cell held, the play button touched", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVRDetailsViewController* details = open(episodeWithID(1022));
+        ASSERT_TRUE(settle(details));
+        QWidget* play = details->playButton();
+        QWidget* cell = details->contentSlider()->cellForItemAtIndexPath({0, 0});
+        ASSERT_NE(cell, nullptr);
+        QWidget* held = c.holdPlay ? play : cell;
+        QWidget* touched = c.holdPlay ? cell : play;
+        PointerInput::press(held, held->rect().center());
+        PointerInput::touchTap(touched, touched->rect().center());
+        clock.advance(1.0);
+        EXPECT_EQ(details->navigationController()->topViewController(), details)
+            << "no episode opened";
+        EXPECT_EQ(details->presentedViewController(), nullptr) << "no login form";
+        PointerInput::release(held, held->rect().center());
+        clock.advance(1.0);
+        details->dismissViewController(false);
+        clock.advance(1.0);
+    }
+}
+
+TEST_F(Details, TheBarWearsTheScreensBackgroundInEitherOrientation) {
+    QVRDetailsViewController* details = open(seriesWithID(5));
+    ASSERT_TRUE(settle(details));
+    NavigationBar* bar = details->navigationController()->navigationBar();
+    for (QSize size : {QSize(1024, 768), QSize(768, 1024)}) {
+        SCOPED_TRACE(size.width());
+        window.resize(size);
+        clock.advance(1.0);
+        EXPECT_FALSE(bar->isHidden());
+        EXPECT_FALSE(bar->isTranslucent());
+        EXPECT_EQ(bar->titleLabel()->palette().color(QPalette::WindowText), QColor(Qt::white));
+        // The bar shows the top of the picture behind the screen, at the screen's width.
+        const QImage background =
+            details->view()->palette().brush(QPalette::Window).texture().toImage();
+        ASSERT_EQ(background.width(), details->view()->width());
+        const QImage shown = bar->grab().toImage();
+        for (int x : {4, size.width() / 2, size.width() - 4})
+            EXPECT_EQ(shown.pixelColor(x, 2), background.pixelColor(x, 2)) << x;
+    }
+}
+
+TEST_F(Details, AnswersThatComeWhileTheScreenSlidesInStillEndTheOverlay) {
+    auto* navigation = new NavigationController(new ViewController);
+    window.setRootViewController(navigation);
+    window.show();
+    auto* details = static_cast<QVRDetailsViewController*>(
+        storyboard.instantiateViewController("QVRDetailsViewController"));
+    details->setData(seriesWithID(5));
+    navigation->pushViewController(details, true);
+    // The clock stands still: the push has not ended when everything has arrived.
+    ASSERT_TRUE(waitFor([&] { return details->episodes().has_value(); }));
+    ASSERT_FALSE(details->isOnScreen());
+    for (int step = 0; step < 3; ++step)
+        clock.advance(1.0);
+    EXPECT_TRUE(details->isOnScreen());
+    EXPECT_EQ(details->presentedViewController(), nullptr) << "no overlay left over the screen";
 }

@@ -3,11 +3,15 @@
 
 #include "platform/foundation/LocalizedString.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 #include "screens/views/QVRErrorView.h"
+#include "screens/views/QVRRefreshOverlayView.h"
 
 #include "tests/core/CatalogueFixture.h"
+#include "tests/screens/PlayFlow.h"
 #include "tests/support/ManualTimeSource.h"
+#include "tests/support/PointerInput.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Screenshot.h"
 
@@ -88,6 +92,15 @@ TEST(LiveCell, TitlesPicturesAndTheUnavailableState) {
     EXPECT_FLOAT_EQ(cell.progressView()->progress(), 0);
     EXPECT_EQ(cell.imageView()->image().cacheKey(), before.cacheKey());
 
+    // A logo keeps its shape at its height, at the left edge of the texts under it.
+    cell.resize(QVRLiveView::cellSize);
+    cell.show();
+    QPixmap logo(200, 100);
+    logo.fill(Qt::red);
+    cell.channelLogo()->setImage(logo);
+    EXPECT_EQ(cell.channelLogo()->x(), cell.titleLabel()->x());
+    EXPECT_EQ(cell.channelLogo()->width(), 2 * cell.channelLogo()->height());
+
     QList<int> played;
     cell.setItemIndex(4);
     cell.setPlayBlock([&](int index) { played.append(index); });
@@ -102,6 +115,7 @@ protected:
     void SetUp() override {
         CatalogueFixture::SetUp();
         clock = std::make_unique<ManualTimeSource>(kNow);
+        serveConfiguration(server.baseURL(), PlayFlow::configuration(server.baseURL()));
         serveChannels(3);
         server.setFallback([this](const FixtureServer::Request& request) {
             if (!request.path.startsWith("/epg/"))
@@ -135,8 +149,13 @@ protected:
     void serveChannels(int count) {
         QJsonArray channels;
         for (int i = 0; i < count; ++i)
-            channels.append(QJsonObject{{"channelID", QString::number(i)}});
+            channels.append(QJsonObject{{"channelID", QString::number(i)},
+                                        {"liveStreamUrlPremium", streamOf(i)}});
         server.on("/cms/channel", FixtureServer::Response::json(QJsonDocument(channels).toJson()));
+    }
+
+    static QString streamOf(int channel) {
+        return QStringLiteral("http://media.test/live/%1/manifest.mpd").arg(channel);
     }
 
     int guideRequests(const QString& channel) const {
@@ -149,6 +168,7 @@ protected:
 
     void showAndLoad() {
         screen = new QVRLiveViewController;
+        screen->setStoryboard(&storyboard);
         window.setRootViewController(new NavigationController(screen));
         window.show();
         ASSERT_TRUE(
@@ -167,6 +187,7 @@ protected:
     QHash<QString, QList<QJsonObject>> guides;
     QStringList failing;
     QStringList slow;
+    Storyboard storyboard;
     Window window;
     QVRLiveViewController* screen = nullptr;
 };
@@ -187,6 +208,15 @@ TEST_F(Live, ShowsEachChannelWithWhatRunsNow) {
     window.resize(768, 1024);
     QCoreApplication::processEvents();
     EXPECT_FALSE(Screenshot::save(window, QStringLiteral("live/live-portrait")).isEmpty());
+    // The columns stand evenly: as much space at the sides as between them.
+    for (QSize size : {QSize(1024, 768), QSize(768, 1024)}) {
+        window.resize(size);
+        QCoreApplication::processEvents();
+        const QRect first = cell(0)->geometry();
+        const QRect second = cell(1)->geometry();
+        ASSERT_EQ(first.top(), second.top()) << size.width();
+        EXPECT_NEAR(first.left(), second.left() - first.right() - 1, 1) << size.width();
+    }
 }
 
 TEST_F(Live, TheCacheDropsEndedEntriesAndAsksOnlyWhenItRunsOut) {
@@ -292,4 +322,39 @@ TEST_F(Live, AGuideAnswerFillsOnlyACellThatStillShowsItsChannel) {
     EXPECT_EQ(guideRequests("0"), 2);
     ASSERT_EQ(screen->epgCache().value("0").size(), 1) << "the answer is cached all the same";
     EXPECT_EQ(screen->epgCache().value("0").first()->programTitle(), QStringLiteral("Late 0"));
+}
+
+TEST_F(Live, TheLiveButtonLeadsThroughTheLoginAndTheSubscriptionCheckToThePlayer) {
+    loadConfiguration();
+    PlayFlow flow(server, window, storyboard, *clock);
+    for (const PlayCase& c : playCases) {
+        SCOPED_TRACE(c.name);
+        flow.begin(c);
+        showAndLoad();
+        ASSERT_NE(cell(1), nullptr);
+        cell(1)->liveButton()->click();
+        if (!c.loggedIn)
+            flow.logInThroughForm(screen);
+        ASSERT_TRUE(flow.waitForCheck());
+        EXPECT_NE(qobject_cast<QVRRefreshOverlayView*>(screen->presentedViewController()), nullptr)
+            << "busy while the check runs";
+        flow.expectOutcome(screen, c, streamOf(1));
+        EXPECT_EQ(screen->liveIndex(), 1);
+        flow.finish(screen);
+    }
+}
+
+TEST_F(Live, AHeldLiveButtonKeepsTheOtherCellsFromTheTouch) {
+    showAndLoad();
+    QList<int> played;
+    for (int row : {0, 1})
+        cell(row)->setPlayBlock([&played](int index) { played.append(index); });
+    Button* held = cell(0)->liveButton();
+    Button* other = cell(1)->liveButton();
+    PointerInput::press(held, held->rect().center());
+    PointerInput::touchTap(other, other->rect().center());
+    PointerInput::release(held, held->rect().center());
+    EXPECT_FALSE(played.contains(1)) << "one channel at a time";
+    PointerInput::touchTap(other, other->rect().center());
+    EXPECT_EQ(played.count(1), 1) << "free again once it is let go";
 }
