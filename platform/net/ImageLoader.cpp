@@ -25,9 +25,14 @@ QString keyFor(const QUrl& url) {
     return url.toString(QUrl::FullyEncoded);
 }
 
+// In the format a pixmap keeps, so that the main thread only wraps it.
 QImage decode(const QByteArray& bytes) {
     QImage image;
-    return image.loadFromData(bytes) ? image : QImage();
+    if (!image.loadFromData(bytes))
+        return {};
+    const bool alpha = image.hasAlphaChannel();
+    return image.convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied
+                                       : QImage::Format_RGB32);
 }
 
 qint64 costOf(const QPixmap& image) {
