@@ -1,6 +1,7 @@
 #include "platform/net/ImageLoader.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/Paths.h"
 
 #include <QCoreApplication>
@@ -24,11 +25,14 @@ QString keyFor(const QUrl& url) {
     return url.toString(QUrl::FullyEncoded);
 }
 
-QPixmap decode(const QByteArray& bytes) {
+// In the format a pixmap keeps, so that the main thread only wraps it.
+QImage decode(const QByteArray& bytes) {
     QImage image;
     if (!image.loadFromData(bytes))
         return {};
-    return QPixmap::fromImage(image);
+    const bool alpha = image.hasAlphaChannel();
+    return image.convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied
+                                       : QImage::Format_RGB32);
 }
 
 qint64 costOf(const QPixmap& image) {
@@ -52,6 +56,10 @@ ImageLoader::ImageLoader(const QString& diskCacheDirectory, QObject* parent)
 ImageLoader::~ImageLoader() {
     for (const auto& fetch : std::as_const(m_fetches))
         fetch->operation.cancel();
+    // A decode still running posts to this loader: it must be done before the loader goes, and
+    // the loader's end drops what it posted.
+    m_decodePool.clear();
+    m_decodePool.waitForDone();
 }
 
 ImageLoader& ImageLoader::sharedLoader() {
@@ -124,18 +132,42 @@ void ImageLoader::fetch(const QString& key, const QUrl& url) {
 
 void ImageLoader::fetched(const QString& key, const QUrl& url, const HTTPResponse& response,
                           const QByteArray& body) {
-    const QPixmap image = decode(body);
-    if (image.isNull()) {
-        failed(key, Error(ImageLoaderErrorDomain, ImageLoaderErrorNotAnImage,
-                          {{NSLocalizedDescriptionKey, QStringLiteral("The answer is no picture.")},
-                           {NSURLErrorFailingURLErrorKey, url}}));
-        return;
-    }
-    remember(key, image);
-    store(url, response, body);
-    const std::shared_ptr<Fetch> fetch = m_fetches.take(key);
+    const std::shared_ptr<Fetch> fetch = m_fetches.value(key);
     if (!fetch)
         return;
+    ++m_decodesPending;
+    // Only a weak tie goes to the worker: the fetch ends on the main thread.
+    const std::weak_ptr<Fetch> weak = fetch;
+    m_decodePool.start([this, key, weak, url, response, body] {
+        const QImage image = decode(body);
+        MainThread::post(this, [this, key, weak, url, response, body, image] {
+            decoded(key, weak, url, response, body, image);
+        });
+    });
+}
+
+void ImageLoader::decoded(const QString& key, const std::weak_ptr<Fetch>& weak, const QUrl& url,
+                          const HTTPResponse& response, const QByteArray& body,
+                          const QImage& decodedImage) {
+    --m_decodesPending;
+    // Cancelled while decoding, when the fetch under the key is gone or a newer one.
+    const std::shared_ptr<Fetch> fetch = weak.lock();
+    const bool current = fetch && m_fetches.value(key) == fetch;
+    if (decodedImage.isNull()) {
+        if (current)
+            failed(key,
+                   Error(ImageLoaderErrorDomain, ImageLoaderErrorNotAnImage,
+                         {{NSLocalizedDescriptionKey, QStringLiteral("The answer is no picture.")},
+                          {NSURLErrorFailingURLErrorKey, url}}));
+        return;
+    }
+    // A picture that came is kept even when nobody waits for it any more.
+    const QPixmap image = QPixmap::fromImage(decodedImage);
+    remember(key, image);
+    store(url, response, body);
+    if (!current)
+        return;
+    m_fetches.remove(key);
     for (const Token token : fetch->tokens)
         deliver(token, image, {});
 }
@@ -175,7 +207,8 @@ QPixmap ImageLoader::imageFromDisk(const QUrl& url) {
         return {};
     }
     const std::unique_ptr<QIODevice> device(m_disk->data(url));
-    const QPixmap image = device ? decode(device->readAll()) : QPixmap();
+    const QImage decoded = device ? decode(device->readAll()) : QImage();
+    const QPixmap image = decoded.isNull() ? QPixmap() : QPixmap::fromImage(decoded);
     if (image.isNull()) {
         m_disk->remove(url);
         return {};

@@ -6,9 +6,11 @@
 
 #include <QCache>
 #include <QHash>
+#include <QImage>
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <functional>
@@ -24,8 +26,11 @@ constexpr qint64 ImageLoaderErrorNotAnImage = 1;
 // Pictures by URL: from memory (least recently used out first once the size cap is reached),
 // else from the disk cache (QNetworkDiskCache; kept a week, never when the answer says
 // "no-store"), else through the HTTP client, one request per URL however many wait for it.
-// Completions run on the main thread from the event loop, never inside loadImage, and carry the
-// token of their load; a cancelled load, or one whose context object is gone, calls nothing.
+// A downloaded picture is decoded on a worker thread, so the main thread draws on meanwhile; a
+// load of the URL made during the decode waits for that same picture. Completions run on the main
+// thread from the event loop, never inside loadImage, in the order of their loads, once the
+// picture is in memory, and carry the token of their load; a cancelled load (also one cancelled
+// while its picture decodes), or one whose context object is gone, calls nothing.
 class ImageLoader : public QObject {
     Q_OBJECT
 public:
@@ -59,6 +64,11 @@ public:
     void clearMemory() { m_memory.clear(); }
     void setDiskCapacity(qint64 bytes);
 
+    // Where downloaded pictures are decoded (tests hold it up to act between an answer and its
+    // picture); decodes handed to it and not yet back on the main thread.
+    QThreadPool& decodePool() { return m_decodePool; }
+    int decodesPending() const { return m_decodesPending; }
+
 private:
     struct Waiter {
         QString key;
@@ -73,6 +83,8 @@ private:
     void fetch(const QString& key, const QUrl& url);
     void fetched(const QString& key, const QUrl& url, const HTTPResponse& response,
                  const QByteArray& body);
+    void decoded(const QString& key, const std::weak_ptr<Fetch>& fetch, const QUrl& url,
+                 const HTTPResponse& response, const QByteArray& body, const QImage& image);
     void failed(const QString& key, const Error& error);
     void deliverLater(Token token, const QPixmap& image);
     void deliver(Token token, const QPixmap& image, const Error& error);
@@ -83,4 +95,6 @@ private:
     std::unique_ptr<QNetworkDiskCache> m_disk;
     QHash<Token, Waiter> m_waiters;
     QHash<QString, std::shared_ptr<Fetch>> m_fetches;
+    QThreadPool m_decodePool;
+    int m_decodesPending = 0;
 };

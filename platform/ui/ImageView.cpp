@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 ImageView::ImageView(QWidget* parent)
     : View(parent) {}
@@ -34,6 +35,7 @@ void ImageView::setContentMode(ContentMode mode) {
 
 void ImageView::show(const QPixmap& image, const QString& name) {
     m_image = image;
+    m_scaled = {};
     m_imageName = image.isNull() ? QString() : name;
     m_vector = !m_imageName.isEmpty() && Images::isVector(Images::pathForName(m_imageName));
     updateGeometry();
@@ -115,8 +117,28 @@ void ImageView::paintEvent(QPaintEvent*) {
         targetRect(m_image.deviceIndependentSize(), QRectF(rect()), m_contentMode);
     if (target.isEmpty())
         return;
+    const QPixmap& drawn = scaledFor(target);
+    // A raster picture lands on whole pixels at its scaled size, so it is copied, not filtered
+    // again; a vector one is drawn where it was before.
+    const QRectF placed = m_vector ? target
+                                   : QRectF(QPointF(std::round(target.x()), std::round(target.y())),
+                                            drawn.deviceIndependentSize());
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(placed, drawn, QRectF(QPointF(), QSizeF(drawn.size())));
+}
+
+const QPixmap& ImageView::scaledFor(const QRectF& target) {
+    const double ratio = devicePixelRatioF();
+    const QSize pixels = (target.size() * ratio).toSize().expandedTo(QSize(1, 1));
+    if (!m_scaled.isNull() && m_scaledPixels == pixels)
+        return m_scaled;
+    m_scaledPixels = pixels;
     // A vector picture is drawn anew for its size on screen rather than stretched.
-    const QPixmap drawn = m_vector ? Images::imageNamed(m_imageName, target.size()) : m_image;
-    painter.drawPixmap(target, drawn, QRectF(QPointF(), QSizeF(drawn.size())));
+    if (m_vector) {
+        m_scaled = Images::imageNamed(m_imageName, target.size());
+        return m_scaled;
+    }
+    m_scaled = m_image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_scaled.setDevicePixelRatio(ratio);
+    return m_scaled;
 }

@@ -61,11 +61,16 @@ private:
     void show(const QPixmap& image, const QString& name = {});
     void loaded(ImageLoader::Token token, const QPixmap& image, const Error& error,
                 const Completion& completion);
+    // The picture scaled to its size on screen, kept until the picture or that size changes (a
+    // new bounds or mode changes it).
+    const QPixmap& scaledFor(const QRectF& target);
 
     QPixmap m_image;
     QString m_imageName;
     bool m_vector = false;
     ContentMode m_contentMode = ContentMode::ScaleToFill;
+    QPixmap m_scaled;
+    QSize m_scaledPixels;
     QPointer<ImageLoader> m_loader;
     ImageLoader::Token m_token = 0;
     QUrl m_url;

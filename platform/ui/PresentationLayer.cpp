@@ -1,6 +1,7 @@
 #include "platform/ui/PresentationLayer.h"
 
 #include "platform/ui/Animation.h"
+#include "platform/ui/StillOpacityEffect.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
@@ -78,18 +79,25 @@ double PresentationLayer::transitionDuration() const {
 void PresentationLayer::setProgress(double progress) {
     m_progress = qBound(0.0, progress, 1.0);
     if (m_transition == ModalTransitionStyle::CrossDissolve && m_progress < 1.0) {
-        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
-        if (!effect) {
-            effect = new QGraphicsOpacityEffect(this);
-            setGraphicsEffect(effect);
-        }
-        effect->setOpacity(m_progress);
+        fade(m_progress);
     } else if (graphicsEffect()) {
         // A finished fade draws without the effect.
         setGraphicsEffect(nullptr);
     }
     layoutContents();
     update();
+}
+
+void PresentationLayer::fade(double opacity) {
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
+    // A layer that starts leaving mid-fade takes its still from there on.
+    if (m_leaving && !qobject_cast<StillOpacityEffect*>(effect))
+        effect = nullptr;
+    if (!effect) {
+        effect = m_leaving ? new StillOpacityEffect(this) : new QGraphicsOpacityEffect(this);
+        setGraphicsEffect(effect);
+    }
+    effect->setOpacity(opacity);
 }
 
 void PresentationLayer::layoutContents() {

@@ -26,6 +26,9 @@ public:
 
     // 0 out of sight, 1 fully shown, as the transition style draws it.
     void setProgress(double progress);
+    // On its way out: a fade from here on draws the layer as it is now, not its live contents,
+    // so a frame costs the screen uncovered below and one picture.
+    void setLeaving() { m_leaving = true; }
     double transitionDuration() const;
 
     void setPreviousFocus(QWidget* widget) { m_previousFocus = widget; }
@@ -47,6 +50,7 @@ protected:
 
 private:
     void layoutContents();
+    void fade(double opacity);
     QSize formSheetSize() const;
 
     QPointer<ViewController> m_controller;
@@ -58,4 +62,5 @@ private:
     QSize m_containerSize;
     double m_progress = 1.0;
     bool m_active = true;
+    bool m_leaving = false;
 };

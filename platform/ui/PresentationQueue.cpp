@@ -235,6 +235,8 @@ void PresentationQueue::performDismiss(ViewController* dismissed, bool animated,
             at->m_presentationLayer->hide();
     }
 
+    if (topLayer)
+        topLayer->setLeaving();
     m_transitioning = true;
     Animation::animate(
         nullptr, animated && topLayer ? topLayer->transitionDuration() : 0.0,

@@ -81,6 +81,76 @@ TEST_F(ImageLoading, NothingRunsForACancelledLoadOrAGoneContext) {
     EXPECT_EQ(calls, 0);
 }
 
+TEST_F(ImageLoading, ALoadCancelledWhileItsPictureDecodesNeverLands) {
+    server.on("/a.png", picture(Qt::red));
+    server.on("/b.png", picture(Qt::green));
+    server.on("/c.png", picture(Qt::blue));
+    QList<ImageLoader::Token> landed;
+    const auto completion = [&](ImageLoader::Token token, const QPixmap&, const Error&) {
+        landed << token;
+    };
+    DecodeHold hold(loader);
+    const ImageLoader::Token cancelled = loader.loadImage(url("/a.png"), nullptr, completion);
+    const ImageLoader::Token kept = loader.loadImage(url("/b.png"), nullptr, completion);
+    ASSERT_TRUE(waitFor([&] { return loader.decodesPending() == 2; }));
+    loader.cancel(cancelled);
+    hold.release();
+    ASSERT_TRUE(waitFor([&] { return loader.decodesPending() == 0 && !landed.isEmpty(); }));
+    spinEventLoop(50);
+    EXPECT_EQ(landed, QList<ImageLoader::Token>({kept}));
+    // What came is kept all the same: the next load needs no request.
+    EXPECT_FALSE(loader.imageFromMemory(url("/a.png")).isNull());
+
+    // Loaded again after the cancel: only the new load's own completion runs, once.
+    landed.clear();
+    DecodeHold again(loader);
+    const ImageLoader::Token stale = loader.loadImage(url("/c.png"), nullptr, completion);
+    ASSERT_TRUE(waitFor([&] { return loader.decodesPending() == 1; }));
+    loader.cancel(stale);
+    const ImageLoader::Token fresh = loader.loadImage(url("/c.png"), nullptr, completion);
+    again.release();
+    ASSERT_TRUE(waitFor([&] { return !landed.isEmpty(); }));
+    spinEventLoop(50);
+    EXPECT_EQ(landed, QList<ImageLoader::Token>({fresh}));
+}
+
+TEST_F(ImageLoading, ALoadDuringTheDecodeJoinsItAndCompletionsKeepTheirOrder) {
+    server.on("/a.png", picture(Qt::red));
+    QList<ImageLoader::Token> landed;
+    bool inMemoryFirst = true;
+    const auto completion = [&](ImageLoader::Token token, const QPixmap& image, const Error&) {
+        landed << token;
+        EXPECT_FALSE(image.isNull());
+        inMemoryFirst = inMemoryFirst && !loader.imageFromMemory(url("/a.png")).isNull();
+    };
+    DecodeHold hold(loader);
+    const ImageLoader::Token first = loader.loadImage(url("/a.png"), nullptr, completion);
+    ASSERT_TRUE(waitFor([&] { return loader.decodesPending() == 1; }));
+    const ImageLoader::Token second = loader.loadImage(url("/a.png"), nullptr, completion);
+    const ImageLoader::Token third = loader.loadImage(url("/a.png"), nullptr, completion);
+    spinEventLoop(50);
+    EXPECT_TRUE(landed.isEmpty()) << "nothing lands before its picture is decoded";
+    hold.release();
+    ASSERT_TRUE(waitFor([&] { return landed.size() == 3; }));
+    EXPECT_EQ(landed, QList<ImageLoader::Token>({first, second, third}));
+    EXPECT_TRUE(inMemoryFirst);
+    EXPECT_EQ(server.requestsTo("/a.png").size(), 1);
+}
+
+TEST_F(ImageLoading, ALoaderThatGoesWhileDecodingCallsNothing) {
+    server.on("/a.png", picture(Qt::red));
+    int calls = 0;
+    {
+        ImageLoader going(cacheDir.path());
+        DecodeHold hold(going);
+        going.loadImage(url("/a.png"), nullptr,
+                        [&](ImageLoader::Token, const QPixmap&, const Error&) { ++calls; });
+        ASSERT_TRUE(waitFor([&] { return going.decodesPending() == 1; }));
+    }
+    spinEventLoop(50);
+    EXPECT_EQ(calls, 0);
+}
+
 TEST_F(ImageLoading, AnswersThatAreNoPicturesFailAndAreNotKept) {
     server.on("/text", FixtureServer::Response::text("hello"));
     Error error;

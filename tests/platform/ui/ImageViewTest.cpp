@@ -154,6 +154,21 @@ TEST_F(ImageViewLoading, AStaleCompletionNeverLands) {
     EXPECT_EQ(colorOf(*cell), kGrey);
 }
 
+TEST_F(ImageViewLoading, APictureSetWhileTheLoadDecodesStays) {
+    server.on("/a.png", picture(kRed));
+    auto view = makeView(loader);
+    Landing landing;
+    DecodeHold hold(loader);
+    view->setImageWithURL(url("/a.png"), pixmapOf(kBlue), landing.completion());
+    ASSERT_TRUE(waitFor([&] { return loader.decodesPending() == 1; }));
+    view->setImage(pixmapOf(kGreen));
+    hold.release();
+    ASSERT_TRUE(waitFor([&] { return loader.decodesPending() == 0; }));
+    spinEventLoop(50);
+    EXPECT_EQ(landing.calls, 0);
+    EXPECT_EQ(colorOf(*view), kGreen);
+}
+
 TEST_F(ImageViewLoading, AMemoryHitShowsAtOnceWithoutARequest) {
     server.on("/a.png", picture(kRed));
     auto first = makeView(loader);

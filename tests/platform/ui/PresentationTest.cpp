@@ -11,9 +11,11 @@
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +65,33 @@ protected:
     Window unshown;
     LoggingViewController* root = nullptr;
 };
+
+// One colour, and how often it was drawn.
+class PaintCounting : public QWidget {
+public:
+    PaintCounting(const QColor& color, QWidget* parent)
+        : QWidget(parent)
+        , m_color(color) {}
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        ++paints;
+        QPainter(this).fillRect(rect(), m_color);
+    }
+
+private:
+    QColor m_color;
+};
+
+PaintCounting* fillWith(ViewController* controller, const QColor& color) {
+    auto* layout = new QVBoxLayout(controller->view());
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* painted = new PaintCounting(color, controller->view());
+    layout->addWidget(painted);
+    painted->show();
+    return painted;
+}
 
 QWidget* containerOf(ViewController* controller) {
     return controller->view()->parentWidget();
@@ -255,6 +284,37 @@ TEST_F(Presentation, CrossDissolveFadesAndCoverVerticalSlides) {
     EXPECT_EQ(layerOf(slid)->graphicsEffect(), nullptr);
     finishTransitions();
     EXPECT_EQ(layerOf(slid)->y(), 0);
+}
+
+TEST_F(Presentation, ACrossDissolveDismissalFadesAStillOfTheLeavingScreenOverTheLiveOne) {
+    fillWith(root, Qt::blue);
+    auto* faded = make(QStringLiteral("faded"), ModalPresentationStyle::FullScreen,
+                       ModalTransitionStyle::CrossDissolve);
+    PaintCounting* leaving = fillWith(faded, Qt::red);
+    root->presentViewController(faded, false);
+    finishTransitions();
+    const QWidget* area = window.presentationArea();
+    const QPoint middle = area->mapTo(&window, area->rect().center());
+    const auto colourNow = [&] { return window.grab().toImage().pixelColor(middle); };
+    EXPECT_EQ(colourNow(), QColor(Qt::red));
+
+    faded->dismissViewController(true, note(QStringLiteral("dismissed")));
+    clock.advance(0.12);
+    const QColor halfway = colourNow();
+    EXPECT_GT(halfway.red(), 40);
+    EXPECT_GT(halfway.blue(), 40);
+    EXPECT_NEAR(halfway.red() + halfway.blue(), 255, 8) << "the two screens blend";
+    const int paints = leaving->paints;
+    clock.advance(0.05);
+    const QColor later = colourNow();
+    EXPECT_LT(later.red(), halfway.red()) << "the leaving screen keeps fading";
+    EXPECT_EQ(leaving->paints, paints) << "the leaving screen is not drawn again each frame";
+    EXPECT_FALSE(log.contains(QStringLiteral("dismissed")));
+
+    finishTransitions();
+    EXPECT_TRUE(log.contains(QStringLiteral("dismissed")));
+    EXPECT_EQ(colourNow(), QColor(Qt::blue));
+    deleteLater();
 }
 
 TEST_F(Presentation, APresentationBeforeThePresenterIsOnScreenWaitsForIt) {

@@ -11,6 +11,7 @@
 #include "tests/support/TestImages.h"
 
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -223,4 +224,33 @@ TEST(ImageView, ContentModesPlaceThePicture) {
     EXPECT_EQ(ImageView::targetRect(square, bounds, Mode::ScaleAspectFill),
               QRectF(0, -50, 200, 200));
     EXPECT_EQ(ImageView::targetRect(square, bounds, Mode::Center), QRectF(75, 25, 50, 50));
+}
+
+// The view keeps its picture scaled for its size and mode; whatever changes one of them draws
+// anew instead of the scaled picture it kept.
+TEST(ImageView, DrawsAnewForANewPictureSizeOrMode) {
+    QPixmap halves(20, 10);
+    halves.fill(Qt::red);
+    {
+        QPainter painter(&halves);
+        painter.fillRect(10, 0, 10, 10, Qt::blue);
+    }
+    QPixmap green(20, 10);
+    green.fill(Qt::green);
+
+    ImageView view;
+    view.resize(40, 20);
+    view.setImage(halves);
+    EXPECT_EQ(TestImages::colorAt(view.grab(), {5, 10}), QColor(Qt::red));
+    EXPECT_EQ(TestImages::colorAt(view.grab(), {35, 10}), QColor(Qt::blue));
+
+    view.setImage(green);
+    EXPECT_EQ(TestImages::colorAt(view.grab(), {5, 10}), QColor(Qt::green));
+    view.resize(80, 40);
+    EXPECT_EQ(TestImages::colorAt(view.grab(), {75, 35}), QColor(Qt::green));
+    view.setContentMode(ImageView::ContentMode::Center);
+    EXPECT_NE(TestImages::colorAt(view.grab(), {5, 5}), QColor(Qt::green));
+    EXPECT_EQ(TestImages::colorAt(view.grab(), {40, 20}), QColor(Qt::green));
+    view.setContentMode(ImageView::ContentMode::ScaleToFill);
+    EXPECT_EQ(TestImages::colorAt(view.grab(), {5, 5}), QColor(Qt::green));
 }
