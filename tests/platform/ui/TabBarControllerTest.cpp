@@ -42,6 +42,15 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    QLineEdit* focusedFieldOnTheFirstScreen() {
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        auto* field = new QLineEdit(screens.at(0)->view());
+        field->show();
+        field->setFocus(Qt::TabFocusReason);
+        return field;
+    }
+
     QImage tabPicture(int index) { return tabs->tabBar()->buttonAt(index)->grab().toImage(); }
 
     ManualTimeSource clock;
@@ -169,11 +178,7 @@ TEST_F(Tabs, TabsSitCentredInTheBar) {
 }
 
 TEST_F(Tabs, ALeavingScreensFocusStaysOffTheHiddenTabs) {
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    auto* field = new QLineEdit(screens.at(0)->view());
-    field->show();
-    field->setFocus(Qt::TabFocusReason);
+    QLineEdit* field = focusedFieldOnTheFirstScreen();
     ASSERT_TRUE(field->hasFocus());
 
     QTest::mouseClick(tabs->tabBar()->buttonAt(2), Qt::LeftButton);
@@ -185,11 +190,7 @@ TEST_F(Tabs, ALeavingScreensFocusStaysOffTheHiddenTabs) {
 }
 
 TEST_F(Tabs, FocusHandedOnByAHidingWidgetDoesNotStayOnATab) {
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    auto* field = new QLineEdit(screens.at(0)->view());
-    field->show();
-    field->setFocus(Qt::TabFocusReason);
+    QLineEdit* field = focusedFieldOnTheFirstScreen();
     ASSERT_TRUE(field->hasFocus());
 
     field->hide(); // Qt moves the focus along the chain, to a tab

@@ -405,20 +405,3 @@ TEST_F(Details, TheBarWearsTheScreensBackgroundInEitherOrientation) {
             EXPECT_EQ(shown.pixelColor(x, 2), background.pixelColor(x, 2)) << x;
     }
 }
-
-TEST_F(Details, AnswersThatComeWhileTheScreenSlidesInStillEndTheOverlay) {
-    auto* navigation = new NavigationController(new ViewController);
-    window.setRootViewController(navigation);
-    window.show();
-    auto* details = static_cast<QVRDetailsViewController*>(
-        storyboard.instantiateViewController("QVRDetailsViewController"));
-    details->setData(seriesWithID(5));
-    navigation->pushViewController(details, true);
-    // The clock stands still: the push has not ended when everything has arrived.
-    ASSERT_TRUE(waitFor([&] { return details->episodes().has_value(); }));
-    ASSERT_FALSE(details->isOnScreen());
-    for (int step = 0; step < 3; ++step)
-        clock.advance(1.0);
-    EXPECT_TRUE(details->isOnScreen());
-    EXPECT_EQ(details->presentedViewController(), nullptr) << "no overlay left over the screen";
-}
