@@ -19,6 +19,7 @@
 #include "screens/login/QVRLoginView.h"
 #include "screens/splash/QVRSplashScreenViewController.h"
 #include "screens/terms/QVRTermsConditionsViewController.h"
+#include "tests/support/DemoShellService.h"
 #include "tests/support/FakeMediaPlayerFactory.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/ManualTimeSource.h"
@@ -26,11 +27,15 @@
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestSettings.h"
 #include "tests/support/Wait.h"
+#include "tools/demo-service/ConfigRoutes.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QTest>
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -41,12 +46,12 @@ protected:
     void SetUp() override {
         QVRSettingsManager::resetForTesting();
         QVRLoginManager::resetForTesting();
+        // The catalogue comes from the demo service, so the screens show what a person sees;
+        // the configuration that points at it comes from the fixture, which counts its fetches.
+        demo = startDemoShellService();
+        ASSERT_NE(demo, nullptr);
         TestSettings::useServiceHost(service.baseURL());
-        // The terms were accepted on an earlier start: the splash comes first.
-        UserDefaults::standardUserDefaults().setObject(
-            true, QStringLiteral("user_accepted_termsconditions"));
-        service.on("/urls.json", FixtureServer::Response::json(R"({"registrationURL":
-            "http://signup.example/register"})"));
+        service.on("/urls.json", FixtureServer::Response::json(configuration()));
         // Starts after the first: the terms were accepted then.
         UserDefaults::standardUserDefaults().setObject(
             true, QVRTermsConditionsViewController::acceptedTermsKey);
@@ -56,7 +61,7 @@ protected:
             waitFor([&] { return QVRSettingsManager::sharedInstance()->isConfigLoaded(); }));
         // Then until the home screen's first batch has ended and the splash has faded.
         ASSERT_TRUE(waitFor([&] {
-            clock.advance(0.1);
+            clock.followRealTime(); // the demo service answers in real time
             return tabRoot(0)->presentedViewController() == nullptr;
         }));
     }
@@ -82,11 +87,19 @@ protected:
         return navigation ? navigation->viewControllers().value(0) : nullptr;
     }
 
+    QByteArray configuration() const {
+        QJsonObject document = ConfigRoutes::document(demo->baseURL());
+        document.insert(QStringLiteral("registrationURL"),
+                        QStringLiteral("http://signup.example/register"));
+        return QJsonDocument(document).toJson(QJsonDocument::Compact);
+    }
+
     void saveScreenshot(const QString& name) {
         EXPECT_FALSE(Screenshot::save(window, name).isEmpty());
     }
 
     ManualTimeSource clock;
+    std::unique_ptr<DemoService> demo;
     FixtureServer service;
     QVRStoryboard storyboard;
     Window window;
@@ -205,7 +218,7 @@ TEST_F(Shell, TheSplashCoversTheHomeScreenAtStartAndHandsOver) {
     // Start again, with an answer late enough to look at the splash.
     QVRSettingsManager::resetForTesting();
     QVRLoginManager::resetForTesting();
-    FixtureServer::Response late = FixtureServer::Response::json("{}");
+    FixtureServer::Response late = FixtureServer::Response::json(configuration());
     late.delayMs = 400;
     service.on("/urls.json", late);
     service.clearRequests();
@@ -229,7 +242,7 @@ TEST_F(Shell, TheSplashCoversTheHomeScreenAtStartAndHandsOver) {
         EXPECT_TRUE(QVRLoginManager::sharedInstance()->heartBeatTimer()->isValid());
         // It stays through the home screen's first batch, then fades out.
         EXPECT_TRUE(waitFor([&] {
-            clock.advance(0.1);
+            clock.followRealTime();
             return tabRoot(0)->presentedViewController() == nullptr;
         }));
         EXPECT_TRUE(tabRoot(0)->isOnScreen());
