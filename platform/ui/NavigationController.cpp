@@ -2,11 +2,11 @@
 
 #include "platform/ui/Animation.h"
 #include "platform/ui/ContainerView.h"
+#include "platform/ui/FocusHandOver.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/PointerLists.h"
 
-#include <QApplication>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcNavigation, "qvr.ui.navigation")
@@ -185,12 +185,8 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
         },
         [this, guardedFrom, guardedTo, fromView, endFrom, endTo, done = std::move(done)] {
             m_sliding = false;
-            // The focus goes with the screens: a screen hidden with the focus in it would hand
-            // it on to the window's next widget (a tab, ringed) as if Tab had been pressed.
-            const QWidget* focus = QApplication::focusWidget();
-            if (fromView && guardedTo && focus &&
-                (focus == fromView || fromView->isAncestorOf(focus)))
-                guardedTo->view()->setFocus(Qt::OtherFocusReason);
+            if (guardedTo)
+                FocusHandOver::fromLeavingTo(fromView, guardedTo->view());
             if (fromView)
                 fromView->hide();
             layoutViews();

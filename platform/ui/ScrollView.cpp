@@ -57,6 +57,12 @@ void ScrollView::setContentSize(const QSizeF& size) {
     if (bounded == m_contentSize)
         return;
     m_contentSize = bounded;
+    refit();
+}
+
+// After the content or the frame changed size: the offset back within reach, the content laid
+// out again.
+void ScrollView::refit() {
     const QPointF before = m_contentOffset;
     m_contentOffset = clamped(m_contentOffset);
     updateContentGeometry();
@@ -244,10 +250,5 @@ void ScrollView::wheelEvent(QWheelEvent* event) {
 
 void ScrollView::resizeEvent(QResizeEvent* event) {
     View::resizeEvent(event);
-    const QPointF before = m_contentOffset;
-    m_contentOffset = clamped(m_contentOffset);
-    updateContentGeometry();
-    layoutSubviews();
-    if (m_contentOffset != before)
-        emit didScroll();
+    refit();
 }

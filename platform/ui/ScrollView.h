@@ -73,6 +73,7 @@ protected:
 private:
     void applyOffset(const QPointF& offset);
     QPointF clamped(const QPointF& offset) const;
+    void refit();
     void updateContentGeometry();
     void scrollerStateChanged(QScroller::State state);
     void cancelAnimation();

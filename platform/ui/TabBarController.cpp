@@ -1,11 +1,10 @@
 #include "platform/ui/TabBarController.h"
 
 #include "platform/ui/ContainerView.h"
+#include "platform/ui/FocusHandOver.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PointerLists.h"
 #include "platform/ui/TabBar.h"
-
-#include <QApplication>
 
 TabBarController::TabBarController(QObject* parent)
     : ViewController(parent) {}
@@ -118,25 +117,20 @@ QWidget* TabBarController::loadView() {
 
 void TabBarController::showSelected() {
     ViewController* selected = selectedViewController();
-    for (ViewController* controller : viewControllers()) {
-        if (controller != selected && controller->isViewLoaded())
-            hideLeaving(controller->view());
+    QWidget* shown = selected && m_content ? selected->view() : nullptr;
+    if (shown) {
+        if (shown->parentWidget() != m_content)
+            shown->setParent(m_content);
+        shown->setGeometry(m_content->rect());
+        shown->show();
     }
-    if (!selected || !m_content)
-        return;
-    QWidget* view = selected->view();
-    if (view->parentWidget() != m_content)
-        view->setParent(m_content);
-    view->setGeometry(m_content->rect());
-    view->show();
-}
-
-void TabBarController::hideLeaving(QWidget* view) {
-    // Hiding a focused widget hands the focus to the next one in the chain, which lands on a
-    // tab that is not shown and draws its ring there; the new tab starts without focus instead.
-    if (QWidget* focused = QApplication::focusWidget(); focused && view->isAncestorOf(focused))
-        focused->clearFocus();
-    view->hide();
+    // Shown before the others hide, so it can take the focus they hold.
+    for (ViewController* controller : viewControllers()) {
+        if (controller == selected || !controller->isViewLoaded())
+            continue;
+        FocusHandOver::fromLeavingTo(controller->view(), shown);
+        controller->view()->hide();
+    }
 }
 
 void TabBarController::layoutViews() {

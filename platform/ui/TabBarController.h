@@ -34,7 +34,6 @@ protected:
 private:
     void layoutViews();
     void showSelected();
-    void hideLeaving(QWidget* view);
     void tabTapped(int index);
 
     QList<QPointer<ViewController>> m_controllers;
