@@ -106,10 +106,12 @@ TEST_F(DemoShell, TheSplashHandsOverAndADemoUserLogsInAfterAWrongPassword) {
     ASSERT_NE(home()->presentedViewController(), nullptr) << "the splash covers the home screen";
     ASSERT_TRUE(waitFor([] { return QVRSettingsManager::sharedInstance()->isConfigLoaded(); }));
     // The splash stays until the home screen's first batch has ended.
-    EXPECT_TRUE(waitFor([&] {
-        clock.advance(0.1);
-        return home()->presentedViewController() == nullptr;
-    }));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            clock.followRealTime(); // the demo service answers in real time
+            return home()->presentedViewController() == nullptr;
+        },
+        20000));
     EXPECT_TRUE(home()->isOnScreen());
     EXPECT_EQ(
         QVRSettingsManager::sharedInstance()->authenticationURL().left(service->baseURL().size()),
@@ -175,7 +177,7 @@ TEST_F(DemoShell, AFirstStartShowsTheTermsThenTheSplashAndTheSettingsLogAUserInA
     // The splash fetches the configuration once more, then fades out.
     ASSERT_TRUE(waitFor(
         [&] {
-            clock.advance(0.1);
+            clock.followRealTime();
             return home()->presentedViewController() == nullptr;
         },
         20000));

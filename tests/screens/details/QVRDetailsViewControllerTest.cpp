@@ -125,7 +125,7 @@ protected:
 
     bool settle(QVRDetailsViewController* details) {
         return waitFor([&] {
-            clock.advance(0.1);
+            clock.followRealTime(); // the fixture server answers in real time
             return details->episodes().has_value() && !details->presentedViewController();
         });
     }
@@ -260,7 +260,7 @@ TEST_F(Details, ASeriesWithoutSeasonsShowsTheStatus) {
     server.on("/cms/season", Response::json("[]"));
     QVRDetailsViewController* details = open(seriesWithID(5));
     ASSERT_TRUE(waitFor([&] {
-        clock.advance(0.1);
+        clock.followRealTime();
         return !details->statusView()->isHidden() && !details->presentedViewController();
     }));
     EXPECT_FALSE(details->seasonButton()->isEnabled());
