@@ -121,14 +121,15 @@ const QStringList& episodeWords() {
     return words;
 }
 
+// Identifiers read as channel codes: the screens show a channel's identifier as its label.
 const QList<std::array<const char*, 3>>& channelFacts() {
     static const QList<std::array<const char*, 3>> facts = {
-        {"1", "QVR 1", "The main channel: drama, documentaries and the evening news."},
-        {"2", "QVR 2", "Culture, debate and films."},
-        {"3", "QVR Nyheter", "News around the clock."},
-        {"4", "QVR Sport", "Live sport and highlights."},
-        {"5", "QVR Barn", "Programmes for children."},
-        {"6", "QVR Kultur", "Concerts, theatre and the arts."},
+        {"QVR1", "QVR 1", "The main channel: drama, documentaries and the evening news."},
+        {"QVR2", "QVR 2", "Culture, debate and films."},
+        {"NYHETER", "QVR Nyheter", "News around the clock."},
+        {"SPORT", "QVR Sport", "Live sport and highlights."},
+        {"BARN", "QVR Barn", "Programmes for children."},
+        {"KULTUR", "QVR Kultur", "Concerts, theatre and the arts."},
     };
     return facts;
 }
@@ -513,7 +514,17 @@ QJsonObject Catalogue::guideJSON(const GuideEntry& entry, const QString& base) c
     return json;
 }
 
-std::optional<QString> Catalogue::pictureTitle(const QString& kind, qint64 id) const {
+std::optional<QString> Catalogue::pictureTitle(const QString& kind, const QString& name) const {
+    if (kind == QLatin1String("channel")) {
+        if (const auto index = channelIndex(name))
+            return m_channels.at(*index).name;
+        return std::nullopt;
+    }
+    // The other records are known by number.
+    bool ok = false;
+    const qint64 id = name.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
     if (kind == QLatin1String("series")) {
         if (const auto index = seriesIndex(id))
             return m_series.at(*index).title;
@@ -523,9 +534,6 @@ std::optional<QString> Catalogue::pictureTitle(const QString& kind, qint64 id) c
     } else if (kind == QLatin1String("episode")) {
         if (const auto index = episodeIndex(id))
             return episodeTitle(*index);
-    } else if (kind == QLatin1String("channel")) {
-        if (const auto index = channelIndex(QString::number(id)))
-            return m_channels.at(*index).name;
     } else if (kind == QLatin1String("program")) {
         if (id >= 0 && id < programTitles().size())
             return programTitles().at(int(id));

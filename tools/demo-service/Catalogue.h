@@ -97,7 +97,7 @@ public:
     QString seasonTitle(int index) const;
     // The title drawn on a picture ("series", "season", "episode", "channel", "program"), or
     // nullopt for one that does not exist.
-    std::optional<QString> pictureTitle(const QString& kind, qint64 id) const;
+    std::optional<QString> pictureTitle(const QString& kind, const QString& id) const;
 
 private:
     void makeChannels();

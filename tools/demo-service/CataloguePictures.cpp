@@ -53,8 +53,14 @@ QByteArray CataloguePictures::draw(const QString& title, const QString& key, con
         painter.setFont(font);
         painter.setPen(Qt::white);
         const int margin = size.width() / 20;
-        painter.drawText(image.rect().adjusted(margin, margin, -margin, -margin),
-                         Qt::AlignCenter | Qt::TextWordWrap, title);
+        QRect area = image.rect().adjusted(margin, margin, -margin, -margin);
+        // A still's title stands in its upper part, clear of a play button in the middle;
+        // a logo's fills it.
+        const bool logo =
+            key.startsWith(QLatin1String("channel/")) || key.endsWith(QLatin1String("-logo"));
+        if (!logo)
+            area.setBottom(size.height() * 11 / 20);
+        painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, title);
     }
     QByteArray png;
     QBuffer buffer(&png);

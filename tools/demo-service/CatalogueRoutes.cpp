@@ -133,13 +133,12 @@ QHttpServerResponse guide(const DemoService& service, const Catalogue& catalogue
 QHttpServerResponse picture(const Catalogue& catalogue, CataloguePictures& pictures,
                             const QString& kind, const QString& file) {
     static const QRegularExpression name(
-        QStringLiteral("^([0-9]{1,18})(-logo|-poster|-promo)?(_[0-9]+x[0-9]+)?\\.png$"));
+        QStringLiteral("^([0-9A-Z]{1,18})(-logo|-poster|-promo)?(_[0-9]+x[0-9]+)?\\.png$"));
     const QRegularExpressionMatch match = name.match(file);
     if (!match.hasMatch())
         return DemoService::notFound();
     const std::optional<QSize> size = CataloguePictures::sizeForSuffix(match.captured(3));
-    const std::optional<QString> title =
-        catalogue.pictureTitle(kind, match.captured(1).toLongLong());
+    const std::optional<QString> title = catalogue.pictureTitle(kind, match.captured(1));
     if (!size || !title)
         return DemoService::notFound();
     const QString key = kind + u'/' + match.captured(1) + match.captured(2);

@@ -111,10 +111,10 @@ TEST_F(CatalogueRoutesTest, Filters) {
     };
     const Case cases[] = {
         {"/cms/series",
-         {{"filter", "channel"}, {"filter_value", "3"}},
+         {{"filter", "channel"}, {"filter_value", "NYHETER"}},
          "channelID",
-         "3",
-         int(std::min<qsizetype>(100, reference.seriesList("channel", "3")->size()))},
+         "NYHETER",
+         int(std::min<qsizetype>(100, reference.seriesList("channel", "NYHETER")->size()))},
         {"/cms/season",
          {{"filter", "series_id"}, {"filter_value", QString::number(some.id)}},
          "seriesID",
@@ -130,7 +130,11 @@ TEST_F(CatalogueRoutesTest, Filters) {
          "seriesID",
          some.id,
          -1},
-        {"/cms/episode", {{"filter", "channel"}, {"filter_value", "5"}}, "channelID", "5", 100},
+        {"/cms/episode",
+         {{"filter", "channel"}, {"filter_value", "BARN"}},
+         "channelID",
+         "BARN",
+         100},
         {"/cms/season", {{"filter", "series_id"}, {"filter_value", "999"}}, "seriesID", 999, 0},
         {"/cms/episode", {{"filter", "channel"}, {"filter_value", "nope"}}, "channelID", "nope", 0},
     };
@@ -251,7 +255,7 @@ TEST_F(CatalogueRoutesTest, EveryCatalogueAndGuideRequestNeedsTheToken) {
 TEST_F(CatalogueRoutesTest, Guide) {
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const Answer one = fetch("GET", QStringLiteral("/epg/%1").arg(now - 43200),
-                             {{"duration", 86400}, {"channels", "2"}});
+                             {{"duration", 86400}, {"channels", "QVR2"}});
     ASSERT_EQ(one.status, 200);
     const QJsonArray entries = one.array();
     ASSERT_GT(entries.size(), 10);
@@ -260,7 +264,7 @@ TEST_F(CatalogueRoutesTest, Guide) {
     bool withoutSeries = false;
     for (const QJsonValue& value : entries) {
         const QJsonObject entry = value.toObject();
-        EXPECT_EQ(entry.value("channel").toObject().value("id"), "2");
+        EXPECT_EQ(entry.value("channel").toObject().value("id"), "QVR2");
         const QDateTime start =
             QDateTime::fromString(entry.value("startTime").toString(), Qt::ISODate);
         const QDateTime stop =
@@ -295,18 +299,18 @@ TEST_F(CatalogueRoutesTest, GuideNamesEachChannelOnceAndHasItsLimits) {
     const auto guide = [&](const QVariant& duration, const QStringList& channels) {
         return fetch("GET", path, {{"duration", duration}, {"channels", channels.join(u',')}});
     };
-    const Answer once = guide(7200, {"2", "4"});
+    const Answer once = guide(7200, {"QVR2", "SPORT"});
     ASSERT_EQ(once.status, 200);
     ASSERT_FALSE(once.array().isEmpty());
-    EXPECT_EQ(guide(7200, {"2", "4", " 2", "4", "2"}).array(), once.array());
-    const Answer hundred = guide(7200, QStringList(50, "2") + QStringList(50, "4"));
+    EXPECT_EQ(guide(7200, {"QVR2", "SPORT", " QVR2", "SPORT", "QVR2"}).array(), once.array());
+    const Answer hundred = guide(7200, QStringList(50, "QVR2") + QStringList(50, "SPORT"));
     EXPECT_EQ(hundred.status, 200);
     EXPECT_EQ(hundred.array(), once.array());
-    EXPECT_EQ(guide(7 * 86400, {"2"}).status, 200);
+    EXPECT_EQ(guide(7 * 86400, {"QVR2"}).status, 200);
 
-    EXPECT_EQ(guide(7200, QStringList(101, "2")).status, 400);
-    EXPECT_EQ(guide(7 * 86400 + 1, {"2"}).status, 400);
-    EXPECT_EQ(guide(QString::number(std::numeric_limits<qint64>::max()), {"2"}).status, 400);
+    EXPECT_EQ(guide(7200, QStringList(101, "QVR2")).status, 400);
+    EXPECT_EQ(guide(7 * 86400 + 1, {"QVR2"}).status, 400);
+    EXPECT_EQ(guide(QString::number(std::numeric_limits<qint64>::max()), {"QVR2"}).status, 400);
 }
 
 TEST_F(CatalogueRoutesTest, PicturesAndStreamLinks) {
@@ -418,7 +422,7 @@ TEST_F(CatalogueEndToEnd, SeriesSeasonsEpisodesAndGuide) {
     QList<std::shared_ptr<QVREPG>> guide;
     bool guideDone = false;
     QVREPG::currentEPGforChannelWithID(
-        "1",
+        "QVR1",
         [&](const auto& g) {
             guide = g;
             guideDone = true;
